@@ -1,0 +1,211 @@
+#include "engine/app/app.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/scene/scene_dump.hpp"
+
+namespace engine {
+
+namespace {
+BackendFactory& Factory() {
+  static BackendFactory f;
+  return f;
+}
+bool g_quit = false;
+int g_quitCode = 0;
+
+void PrintHelp(const AppConfig& config) {
+  std::printf(
+      "Usage: ricoshot [options]\n"
+      "  --help               show this help and exit\n"
+      "  --version            show the version and exit\n"
+      "  --headless           no window, no audio device; fixed frame time\n"
+      "  --dt SECONDS         headless frame time (default 1/60)\n"
+      "  --frames N           run N frames, then exit\n"
+      "  --scene NAME|PATH    first scene (a build-list name or a .json file)\n"
+      "  --data-dir DIR       folder for stored settings (default $XDG_DATA_HOME/ricoshot\n"
+      "                       or ~/.local/share/ricoshot)\n"
+      "  --dump FILE          on exit, write the clock and every object as JSON\n"
+      "  --screenshot FILE    on exit, draw the last frame offscreen and save a PNG\n"
+      "  --seed N             seed of the shared random generator\n"
+      "  --size WxH           window size\n"
+      "  --verbose            log informational lines too\n");
+  for (const auto& e : config.extraOptions) {
+    std::string left = e.name + (e.valueName.empty() ? "" : " " + e.valueName);
+    std::printf("  %-20s %s\n", left.c_str(), e.help.c_str());
+  }
+}
+
+bool ParseNumber(const std::string& s, double& out) {
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end && *end == 0 && !s.empty();
+}
+}  // namespace
+
+void SetBackendFactory(BackendFactory f) { Factory() = std::move(f); }
+
+void RequestQuit(int exitCode) {
+  g_quit = true;
+  g_quitCode = exitCode;
+}
+
+int RunApp(int argc, char** argv, const AppConfig& config) {
+  AppOptions opt;
+  g_quit = false;
+  g_quitCode = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "ricoshot: %s needs a value (see --help)\n", a.c_str());
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      PrintHelp(config);
+      return 0;
+    } else if (a == "--version") {
+      std::printf("ricoshot %s\n", RICOSHOT_VERSION);
+      return 0;
+    } else if (a == "--headless") {
+      opt.headless = true;
+    } else if (a == "--verbose") {
+      opt.verbose = true;
+    } else if (a == "--dt") {
+      double d;
+      if (!value(v)) return 2;
+      if (!ParseNumber(v, d) || d <= 0 || d > 1) {
+        std::fprintf(stderr, "ricoshot: --dt expects seconds between 0 and 1, got %s\n", v.c_str());
+        return 2;
+      }
+      opt.dt = d;
+    } else if (a == "--frames") {
+      double d;
+      if (!value(v)) return 2;
+      if (!ParseNumber(v, d) || d < 0 || d != static_cast<long long>(d)) {
+        std::fprintf(stderr, "ricoshot: --frames expects a whole number, got %s\n", v.c_str());
+        return 2;
+      }
+      opt.frames = static_cast<long long>(d);
+    } else if (a == "--seed") {
+      double d;
+      if (!value(v)) return 2;
+      if (!ParseNumber(v, d) || d < 0 || d > 4294967295.0) {
+        std::fprintf(stderr, "ricoshot: --seed expects a number 0-4294967295, got %s\n", v.c_str());
+        return 2;
+      }
+      opt.seed = static_cast<unsigned>(d);
+      opt.seedGiven = true;
+    } else if (a == "--size") {
+      if (!value(v)) return 2;
+      if (std::sscanf(v.c_str(), "%dx%d", &opt.width, &opt.height) != 2 || opt.width < 64 || opt.height < 64) {
+        std::fprintf(stderr, "ricoshot: --size expects WxH, got %s\n", v.c_str());
+        return 2;
+      }
+    } else if (a == "--scene") {
+      if (!value(opt.scene)) return 2;
+    } else if (a == "--data-dir") {
+      if (!value(opt.dataDir)) return 2;
+    } else if (a == "--dump") {
+      if (!value(opt.dumpFile)) return 2;
+    } else if (a == "--screenshot") {
+      if (!value(opt.screenshotFile)) return 2;
+    } else {
+      bool handled = false;
+      for (const auto& e : config.extraOptions) {
+        if (e.name != a) continue;
+        handled = true;
+        if (!e.valueName.empty() && !value(v)) return 2;
+        if (!e.handle(e.valueName.empty() ? std::string() : v)) {
+          std::fprintf(stderr, "ricoshot: bad value for %s: %s\n", a.c_str(), v.c_str());
+          return 2;
+        }
+      }
+      if (!handled) {
+        std::fprintf(stderr, "ricoshot: unknown option %s (see --help)\n", a.c_str());
+        return 2;
+      }
+    }
+  }
+  SetLogVerbose(opt.verbose);
+
+  Runtime rt;
+  rt.settings().Open(opt.dataDir.empty() ? SettingsStore::DefaultDataDir() : std::filesystem::path(opt.dataDir));
+  uint32_t seed = opt.seedGiven ? opt.seed
+                  : opt.headless ? 0x5EEDu
+                                 : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  rt.random().Seed(seed);
+
+  std::unique_ptr<Backend> backend;
+  if (Factory()) backend = Factory()(opt);
+  if (backend && !backend->Init(rt, opt)) {
+    if (!opt.headless) {
+      LogError("could not open the window; run with --headless for a run without one");
+      return 1;
+    }
+    backend.reset();
+  }
+  if (config.onStart) config.onStart(rt, opt);
+
+  std::string first = opt.scene.empty() ? config.defaultScene : opt.scene;
+  if (first.empty()) {
+    LogError("no first scene given (use --scene)");
+    return 2;
+  }
+  if (auto err = rt.LoadSceneNow(first)) {
+    LogError(*err);
+    return 2;
+  }
+
+  using Clock = std::chrono::steady_clock;
+  auto start = Clock::now();
+  auto now = [&] {
+    return backend ? backend->Now() : std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  double last = now();
+  for (long long f = 0; opt.frames < 0 || f < opt.frames; ++f) {
+    if (backend && !backend->PumpEvents(rt)) break;
+    double frameTime = opt.dt;
+    if (!opt.headless) {
+      double t = now();
+      frameTime = t - last;
+      last = t;
+    }
+    rt.Frame(frameTime);
+    if (config.afterFrame && !config.afterFrame(rt)) break;
+    if (g_quit) break;
+    if (backend && !opt.headless) backend->EndFrame(rt);
+  }
+
+  int code = g_quitCode;
+  if (config.onExit) code = config.onExit(rt);
+  if (!opt.screenshotFile.empty()) {
+    if (!backend || !backend->SaveScreenshot(rt, opt.screenshotFile)) {
+      LogError("could not save a screenshot to " + opt.screenshotFile);
+      if (code == 0) code = 1;
+    }
+  }
+  if (!opt.dumpFile.empty()) {
+    std::ofstream out(opt.dumpFile);
+    out << DumpWorld(rt).dump(2) << "\n";
+    if (!out) {
+      LogError("could not write " + opt.dumpFile);
+      if (code == 0) code = 1;
+    }
+  }
+  rt.settings().Flush();
+  if (backend) backend->Shutdown(rt);
+  return code;
+}
+
+}  // namespace engine

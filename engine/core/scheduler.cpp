@@ -1,0 +1,323 @@
+#include "engine/core/scheduler.hpp"
+
+#include <algorithm>
+
+#include "engine/core/log.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/reflect.hpp"
+#include "engine/core/runtime.hpp"
+
+namespace engine {
+
+namespace {
+// Float sums of frame times drift; a wait of 3 s must not miss its frame by 1e-12.
+constexpr double kTimeSlack = 1e-7;
+
+TimeState& Clock() { return Runtime::Current().time(); }
+
+void Stamp(Sequence::Handle h, WaitKind kind, double until = 0) {
+  auto& w = h.promise().wait;
+  w.kind = kind;
+  w.until = until;
+  w.frame = Clock().frameCount;
+  w.step = Clock().stepCount;
+  w.pred = nullptr;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- waits
+
+void Sequence::promise_type::unhandled_exception() {
+  LogError("a timed sequence threw an exception; it ends here");
+}
+
+void WaitSeconds::await_suspend(Sequence::Handle h) const {
+  Stamp(h, WaitKind::GameSeconds, Clock().time + seconds);
+}
+void WaitRealSeconds::await_suspend(Sequence::Handle h) const {
+  Stamp(h, WaitKind::RealSeconds, Clock().realTime + seconds);
+}
+void NextFrame::await_suspend(Sequence::Handle h) const { Stamp(h, WaitKind::NextFrame); }
+void EndOfFrame::await_suspend(Sequence::Handle h) const { Stamp(h, WaitKind::EndOfFrame); }
+void WaitStep::await_suspend(Sequence::Handle h) const { Stamp(h, WaitKind::Step); }
+void WaitUntil::await_suspend(Sequence::Handle h) const {
+  Stamp(h, WaitKind::Until);
+  h.promise().wait.pred = pred;
+}
+
+bool Sequence::Awaiter::await_suspend(Handle outer) {
+  inner.promise().parent = outer;
+  outer.promise().child = inner;
+  inner.resume();
+  if (inner.done()) {
+    outer.promise().child = {};
+    return false;  // finished without waiting: carry straight on
+  }
+  return true;
+}
+
+Sequence::Awaiter::~Awaiter() {
+  if (inner) inner.destroy();
+}
+
+// ---------------------------------------------------------------- entries
+
+struct Scheduler::SeqEntry {
+  Ref<Component> owner;
+  const Component* ownerRaw = nullptr;
+  std::string name;
+  Sequence::Handle top;
+  bool dead = false;
+  bool running = false;
+};
+
+struct Scheduler::CallEntry {
+  Ref<Component> owner;
+  const Component* ownerRaw = nullptr;
+  std::string op;
+  double due = 0;
+  double period = -1;
+  bool dead = false;
+};
+
+struct Scheduler::ActionEntry {
+  std::function<void()> fn;
+  double due = 0;
+  bool realTime = false;
+  bool linked = false;
+  Ref<Object> link;
+  std::shared_ptr<bool> killed;
+  bool dead = false;
+};
+
+Scheduler::Scheduler() = default;
+
+Scheduler::~Scheduler() {
+  for (auto& e : seqs_)
+    if (e->top) e->top.destroy();
+}
+
+// ---------------------------------------------------------------- delayed calls
+
+void Scheduler::Invoke(Component& owner, std::string op, double delay, double period) {
+  auto e = std::make_unique<CallEntry>();
+  e->owner = Ref<Component>(&owner);
+  e->ownerRaw = &owner;
+  e->op = std::move(op);
+  e->due = Clock().time + std::max(0.0, delay);
+  e->period = period;
+  calls_.push_back(std::move(e));
+}
+
+void Scheduler::CancelInvoke(const Component& owner, std::string_view op) {
+  for (auto& e : calls_)
+    if (e->ownerRaw == &owner && (op.empty() || e->op == op)) e->dead = true;
+}
+
+bool Scheduler::IsInvoking(const Component& owner, std::string_view op) const {
+  for (auto& e : calls_)
+    if (!e->dead && e->ownerRaw == &owner && (op.empty() || e->op == op) && e->owner) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------- sequences
+
+bool Scheduler::Start(Component& owner, std::string name, Sequence seq) {
+  if (!seq.Valid()) return false;
+  auto e = std::make_unique<SeqEntry>();
+  e->owner = Ref<Component>(&owner);
+  e->ownerRaw = &owner;
+  e->name = std::move(name);
+  e->top = seq.Release();
+  SeqEntry* raw = e.get();
+  seqs_.push_back(std::move(e));
+  // Runs at once up to its first wait, like any call.
+  ++running_;
+  raw->running = true;
+  raw->top.resume();
+  raw->running = false;
+  --running_;
+  if (raw->top.done()) raw->dead = true;
+  Sweep();
+  return true;
+}
+
+void Scheduler::Stop(const Component& owner, std::string_view name) {
+  for (auto& e : seqs_)
+    if (e->ownerRaw == &owner && (name.empty() || e->name == name)) e->dead = true;
+  Sweep();
+}
+
+bool Scheduler::IsRunning(const Component& owner, std::string_view name) const {
+  for (auto& e : seqs_)
+    if (!e->dead && e->ownerRaw == &owner && e->name == name && e->owner) return true;
+  return false;
+}
+
+void Scheduler::OwnerGone(const Component& owner) {
+  for (auto& e : seqs_)
+    if (e->ownerRaw == &owner) e->dead = true;
+  for (auto& e : calls_)
+    if (e->ownerRaw == &owner) e->dead = true;
+  Sweep();
+}
+
+void Scheduler::OwnerDeactivated(const Component& owner) { Stop(owner, ""); }
+
+size_t Scheduler::sequenceCount() const {
+  return std::count_if(seqs_.begin(), seqs_.end(), [](auto& e) { return !e->dead; });
+}
+size_t Scheduler::delayedCount() const {
+  return std::count_if(calls_.begin(), calls_.end(), [](auto& e) { return !e->dead; }) +
+         std::count_if(actions_.begin(), actions_.end(), [](auto& e) { return !e->dead; });
+}
+
+// ---------------------------------------------------------------- free actions
+
+DelayHandle Scheduler::After(double seconds, std::function<void()> fn, bool realTime, Object* link) {
+  auto e = std::make_unique<ActionEntry>();
+  e->fn = std::move(fn);
+  e->realTime = realTime;
+  e->due = (realTime ? Clock().realTime : Clock().time) + std::max(0.0, seconds);
+  if (link) {
+    e->linked = true;
+    e->link = Ref<Object>(link);
+  }
+  e->killed = std::make_shared<bool>(false);
+  DelayHandle h(e->killed);
+  actions_.push_back(std::move(e));
+  return h;
+}
+
+
+// ---------------------------------------------------------------- phases
+
+bool Scheduler::Ready(const SeqEntry& e, Phase phase) const {
+  Sequence::Handle h = e.top;
+  while (h.promise().child) h = h.promise().child;
+  const WaitState& w = h.promise().wait;
+  const TimeState& t = Clock();
+  switch (w.kind) {
+    case WaitKind::None:
+      return phase == Phase::Due;
+    case WaitKind::GameSeconds:
+      return phase == Phase::Due && t.time + kTimeSlack >= w.until;
+    case WaitKind::RealSeconds:
+      return phase == Phase::Due && t.realTime + kTimeSlack >= w.until;
+    case WaitKind::NextFrame:
+      return phase == Phase::Due && t.frameCount > w.frame;
+    case WaitKind::EndOfFrame:
+      return phase == Phase::EndOfFrame;
+    case WaitKind::Step:
+      return phase == Phase::Step && t.stepCount > w.step;
+    case WaitKind::Until:
+      return phase == Phase::Due && (!w.pred || w.pred());
+  }
+  return false;
+}
+
+void Scheduler::Advance(SeqEntry& e) {
+  Sequence::Handle h = e.top;
+  while (h.promise().child) h = h.promise().child;
+  h.promise().wait = WaitState{};
+  e.running = true;
+  h.resume();
+  // An inner sequence that ends hands control back to the one awaiting it.
+  while (h.done() && h.promise().parent && !e.dead) {
+    auto parent = Sequence::Handle::from_address(h.promise().parent.address());
+    parent.promise().child = {};
+    h = parent;
+    h.resume();
+  }
+  e.running = false;
+  if (e.top.done()) e.dead = true;
+}
+
+void Scheduler::RunSequences(Phase phase) {
+  ++running_;
+  size_t n = seqs_.size();  // sequences started during this pass wait for the next
+  for (size_t i = 0; i < n; ++i) {
+    SeqEntry& e = *seqs_[i];
+    if (e.dead) continue;
+    if (!e.owner) {
+      e.dead = true;
+      continue;
+    }
+    if (Ready(e, phase)) Advance(e);
+  }
+  --running_;
+  Sweep();
+}
+
+void Scheduler::RunDue() {
+  RunSequences(Phase::Due);
+
+  ++running_;
+  size_t n = calls_.size();
+  for (size_t i = 0; i < n; ++i) {
+    CallEntry& e = *calls_[i];
+    if (e.dead) continue;
+    Component* c = e.owner.get();
+    if (!c) {
+      e.dead = true;
+      continue;
+    }
+    if (Clock().time + kTimeSlack < e.due) continue;
+    if (e.period > 0) {
+      e.due += e.period;
+    } else {
+      e.dead = true;
+    }
+    if (!c->CallOperation(e.op)) {
+      LogWarning("delayed call \"" + e.op + "\" is not an operation of " + c->TypeName());
+      e.dead = true;
+    }
+  }
+
+  n = actions_.size();
+  for (size_t i = 0; i < n; ++i) {
+    ActionEntry& e = *actions_[i];
+    if (e.dead) continue;
+    if (*e.killed || (e.linked && !e.link)) {
+      e.dead = true;
+      continue;
+    }
+    double now = e.realTime ? Clock().realTime : Clock().time;
+    if (now + kTimeSlack < e.due) continue;
+    e.dead = true;
+    *e.killed = true;
+    auto fn = std::move(e.fn);
+    fn();
+  }
+  --running_;
+  Sweep();
+}
+
+void Scheduler::RunAfterStep() { RunSequences(Phase::Step); }
+void Scheduler::RunEndOfFrame() { RunSequences(Phase::EndOfFrame); }
+
+void Scheduler::Sweep() {
+  if (running_ > 0) return;
+  // Destroying a frame may run destructors that stop other sequences: loop until stable.
+  bool again = true;
+  while (again) {
+    again = false;
+    std::vector<std::unique_ptr<SeqEntry>> doomed;
+    for (auto& e : seqs_)
+      if (e->dead && !e->running) doomed.push_back(std::move(e));
+    std::erase_if(seqs_, [](auto& e) { return e == nullptr; });
+    for (auto& e : doomed) {
+      if (e->top) e->top.destroy();
+      again = true;
+    }
+    if (doomed.empty()) again = false;
+  }
+  std::erase_if(calls_, [](auto& e) { return e->dead; });
+  std::erase_if(actions_, [](auto& e) { return e->dead; });
+}
+
+DelayHandle DelayedCall(float seconds, std::function<void()> fn, bool realTime) {
+  return Runtime::Current().scheduler().After(seconds, std::move(fn), realTime);
+}
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+// The stored-settings store: string and integer values under string keys, kept as one
+// JSON object in settings.json inside the user's data folder. Flush writes atomically
+// (temporary file, flush to disk, rename), so a crash mid-flush leaves the previous
+// content readable. An unreadable file is moved aside, reported once, and a fresh
+// store is used.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+class SettingsStore {
+ public:
+  using StoredValue = std::variant<std::string, int64_t>;
+
+  SettingsStore() = default;  // in memory only until Open
+  // Opens (or starts) the store in dir/settings.json; creates dir when missing.
+  // Returns false (with one log line) when the file could not be read and was set aside.
+  bool Open(const std::filesystem::path& dir);
+  const std::filesystem::path& file() const { return file_; }
+
+  bool HasKey(const std::string& key) const;
+  std::string GetString(const std::string& key, const std::string& def = "") const;
+  // An integer read of a string value (or the reverse) gives the default.
+  int64_t GetInt(const std::string& key, int64_t def = 0) const;
+  void SetString(const std::string& key, std::string value);
+  void SetInt(const std::string& key, int64_t value);
+  void DeleteKey(const std::string& key);
+  void DeleteAll();
+  // Writes the store to disk if it changed. False (one log line) if the write failed;
+  // the earlier file is then untouched.
+  bool Flush();
+  bool dirty() const { return dirty_; }
+
+  // Where a crashed or corrupt file was moved, if any (for tests and the log).
+  const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
+
+  // The user's data folder: $XDG_DATA_HOME/ricoshot, else ~/.local/share/ricoshot.
+  static std::filesystem::path DefaultDataDir();
+
+ private:
+  std::filesystem::path file_;
+  std::map<std::string, StoredValue> values_;
+  bool dirty_ = false;
+  std::optional<std::filesystem::path> setAside_;
+  bool writable_ = true;  // false when an unreadable file could not be moved aside
+};
+
+// Static access to the running engine's store.
+class Settings {
+ public:
+  static bool HasKey(const std::string& key);
+  static std::string GetString(const std::string& key, const std::string& def = "");
+  static int GetInt(const std::string& key, int def = 0);
+  static void SetString(const std::string& key, std::string value);
+  static void SetInt(const std::string& key, int value);
+  static void DeleteKey(const std::string& key);
+  static bool Save();
+};
+
+}  // namespace engine
