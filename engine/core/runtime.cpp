@@ -169,30 +169,40 @@ void Runtime::DestroyComponentNow(Component* c) {
 
 void Runtime::DestroyNow(Object* o) {
   if (!o || !o->IsAlive()) return;
-  o->destroyed_ = true;
-  // Parent first, then children, as a reader of the hierarchy expects.
-  for (auto& c : o->components_) {
-    c->destroyed_ = true;
-    TryDisable(*c);
+  // The whole subtree, parents before children: every OnDisable, then every OnDestroy,
+  // then the objects go, children first.
+  std::vector<Object*> tree;
+  std::function<void(Object&)> collect = [&](Object& x) {
+    tree.push_back(&x);
+    for (Transform* ch : x.transform_.children_) collect(ch->gameObject());
+  };
+  collect(*o);
+  for (Object* x : tree) {
+    x->destroyed_ = true;
+    for (auto& c : x->components_) c->destroyed_ = true;
   }
-  for (auto& c : o->components_)
-    if (c->created_) c->OnDestroy();
-  std::vector<Transform*> kids = o->transform_.children_;
-  for (Transform* k : kids) DestroyNow(&k->gameObject());
-  for (System* s : systemOrder_) s->ObjectDestroyed(*o);
-  for (auto& c : o->components_) {
-    scheduler_->OwnerGone(*c);
-    for (auto& slot : components_)
-      if (slot == c.get()) slot = nullptr;
-    c->EndLife();
-  }
-  o->transform_.DetachFromParent();
-  o->EndLife();
-  for (auto& slot : objects_)
-    if (slot.get() == o) {
-      slot.reset();
-      break;
+  for (Object* x : tree)
+    for (size_t i = 0; i < x->components_.size(); ++i) TryDisable(*x->components_[i]);
+  for (Object* x : tree)
+    for (size_t i = 0; i < x->components_.size(); ++i)
+      if (x->components_[i]->created_) x->components_[i]->OnDestroy();
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    Object* x = *it;
+    for (System* s : systemOrder_) s->ObjectDestroyed(*x);
+    for (auto& c : x->components_) {
+      scheduler_->OwnerGone(*c);
+      for (auto& slot : components_)
+        if (slot == c.get()) slot = nullptr;
+      c->EndLife();
     }
+    x->transform_.DetachFromParent();
+    x->EndLife();
+    for (auto& slot : objects_)
+      if (slot.get() == x) {
+        slot.reset();
+        break;
+      }
+  }
   needsCompact_ = true;
 }
 

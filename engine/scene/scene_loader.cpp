@@ -69,10 +69,10 @@ bool SceneLoader::BuildSceneFile(const std::string& path, std::vector<Object*>& 
 }
 
 void SceneLoader::Abandon(std::vector<Object*>& staged) {
-  for (auto it = staged.rbegin(); it != staged.rend(); ++it)
-    if ((*it)->IsAlive() && !(*it)->transform().parent()) rt_.DestroyImmediate(*it);
-  for (Object* o : staged)
-    if (o->IsAlive()) rt_.DestroyImmediate(o);
+  // Destroying a root frees its children, so hold weak handles while going through.
+  std::vector<Ref<Object>> refs(staged.begin(), staged.end());
+  for (auto& r : refs)
+    if (r) rt_.DestroyImmediate(r.get());
   staged.clear();
 }
 
@@ -153,13 +153,19 @@ Object* SceneLoader::BuildEntry(const Json& entry, Transform* parent, Scope& sco
     Scope inner;
     inner.file = "template " + Quote(t.name());
     inner.ctx.file = inner.file;
-    o = BuildEntry(t.data(), parent, inner, "", depth + 1);
-    for (auto& f : inner.ctx.fixups) {
-      try {
-        f();
-      } catch (const FieldError& e) {
-        Fail(inner.file + ": " + e.what() + " (used at " + jpath + ")");
+    try {
+      o = BuildEntry(t.data(), parent, inner, "", depth + 1);
+      for (auto& f : inner.ctx.fixups) {
+        try {
+          f();
+        } catch (const FieldError& e) {
+          Fail(inner.file + ": " + e.what());
+        }
       }
+    } catch (const LoadError& e) {
+      // Say where the broken template was used in the file being loaded.
+      if (depth > 0) throw;
+      Fail(std::string(e.what()) + " (used at " + at + ")");
     }
   } else {
     std::string name = "Object";

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "core/recorder.hpp"
+#include "engine/core/scheduler.hpp"
+#include "support/test_runtime.hpp"
+
+using coretest::Events;
+using coretest::Recorder;
+using engine::Object;
+using engine::Ref;
+
+namespace {
+
+class Lifecycle : public testing_support::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    rt->SetAssetsDir(RICOSHOT_TEST_DATA_DIR "/core");
+    Events().clear();
+  }
+  std::vector<std::string> Take() {
+    auto e = Events();
+    Events().clear();
+    return e;
+  }
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(Lifecycle, OrderWithinFramesAndAcrossASceneLoad) {
+  ASSERT_FALSE(rt->LoadSceneNow("First").has_value());
+  // Creation and enable run at load, object by object; references are already resolved.
+  EXPECT_EQ(Take(), (Strings{"a.create", "a.enable", "a/child.create", "a/child.enable", "b.create",
+                             "b.enable", "keeper.create", "keeper.enable"}));
+  auto* a = rt->FindObject("A")->GetComponent<Recorder>();
+  ASSERT_TRUE(a->peer);
+  EXPECT_EQ(a->peer->label, "b");
+  EXPECT_EQ(rt->FindObject("B")->GetComponent<Recorder>()->other->name(), "Child");
+
+  a->logFrames = true;
+  Frames(1, 0.01);
+  // Start before the first step, one step of 0.01 s, then the per-frame calls.
+  EXPECT_EQ(Take(), (Strings{"a.start", "a/child.start", "b.start", "keeper.start", "a.step", "a.update",
+                             "a.late"}));
+
+  rt->LoadScene("Second");
+  EXPECT_TRUE(rt->sceneLoadPending());
+  Frames(1, 0.0);
+  // The load happens at the end of the frame: old scene out (the survivor stays), new in.
+  EXPECT_EQ(Take(), (Strings{"a.update", "a.late", "a.disable", "a/child.disable", "a.destroy",
+                             "a/child.destroy", "b.disable", "b.destroy", "c.create", "c.enable"}));
+  EXPECT_EQ(rt->activeScene().name, "Second");
+  EXPECT_EQ(rt->activeScene().buildIndex, 1);
+  ASSERT_NE(rt->FindObject("Keeper"), nullptr);
+  Frames(1);
+  EXPECT_EQ(Take(), (Strings{"c.start"}));
+
+  rt->LoadScene(0);
+  Frames(1);
+  EXPECT_EQ(rt->activeScene().name, "First");
+  // The copy of the survivor in the reloaded scene is a second, separate object.
+  EXPECT_EQ(rt->FindAll<Recorder>().size(), 5u);
+}
+
+TEST_F(Lifecycle, DisabledAndInactiveComponents) {
+  Object* o = rt->CreateObject("o");
+  o->SetActive(false);
+  auto* r = o->AddComponent<Recorder>();
+  EXPECT_TRUE(Take().empty());  // creation waits until the object is active
+  o->SetActive(true);
+  EXPECT_EQ(Take(), (Strings{"r.create", "r.enable"}));
+  r->SetEnabled(false);
+  Frames(1);
+  EXPECT_EQ(Take(), (Strings{"r.disable"}));  // no start while disabled
+  r->SetEnabled(true);
+  Frames(1);
+  EXPECT_EQ(Take(), (Strings{"r.enable", "r.start"}));
+
+  Object* parent = rt->CreateObject("parent");
+  o->transform().SetParent(&parent->transform());
+  parent->SetActive(false);
+  EXPECT_FALSE(o->activeInHierarchy());
+  EXPECT_EQ(Take(), (Strings{"r.disable"}));
+  EXPECT_EQ(rt->FindFirst<Recorder>(), nullptr);
+  EXPECT_EQ(rt->FindFirst<Recorder>(true), r);
+
+  rt->SetApplicationPaused(true);
+  rt->SetApplicationPaused(false);
+  EXPECT_EQ(Take(), (Strings{"r.pause", "r.resume"}));
+}
+
+// Destroys its own object during its first update.
+class SelfDestroyer : public engine::Behaviour {
+  RICO_COMPONENT(SelfDestroyer, engine::Behaviour)
+ public:
+  static inline bool seenAfterDestroy = false;
+  void OnUpdate() override {
+    engine::Destroy(&gameObject());
+    // Still there for the rest of the frame, but marked.
+    seenAfterDestroy = gameObject().IsAlive() && gameObject().IsDestroyed() &&
+                       engine::Runtime::Current().FindObject("doomed") == nullptr;
+  }
+};
+RICO_REGISTER(SelfDestroyer)
+
+TEST_F(Lifecycle, DestructionAtEndOfFrameEmptiesReferences) {
+  Object* o = rt->CreateObject("doomed");
+  Object* child = rt->CreateObject("child", &o->transform());
+  auto* r = child->AddComponent<Recorder>();
+  o->AddComponent<SelfDestroyer>();
+  Ref<Object> ro(o), rc(child);
+  Ref<Recorder> rr(r);
+  Take();
+  Frames(1);
+  EXPECT_TRUE(SelfDestroyer::seenAfterDestroy);
+  EXPECT_FALSE(ro);
+  EXPECT_FALSE(rc);
+  EXPECT_FALSE(rr);
+  EXPECT_EQ(Take(), (Strings{"r.start", "r.disable", "r.destroy"}));
+  EXPECT_EQ(rt->FindObject("doomed"), nullptr);
+  EXPECT_EQ(rt->FindFirst<Recorder>(true), nullptr);
+}
+
+TEST_F(Lifecycle, DestroyObjectAndComponentAfterADelay) {
+  Object* o = rt->CreateObject("later");
+  auto* r = o->AddComponent<Recorder>();
+  Ref<Object> ref(o);
+  Object* p = rt->CreateObject("part");
+  Ref<Recorder> comp(p->AddComponent<Recorder>());
+  rt->Destroy(o, 1.0f);
+  rt->Destroy(comp.get(), 0.5f);
+  Frames(29);
+  EXPECT_TRUE(ref);
+  EXPECT_TRUE(comp);
+  Frames(2);  // 0.5 s game time has passed
+  EXPECT_FALSE(comp);
+  EXPECT_NE(p->GetComponent<Recorder>(), r);
+  Frames(28);
+  EXPECT_TRUE(ref);
+  Frames(2);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(Lifecycle, PersistentObjectsSurviveLoadsWithTheirSchedules) {
+  ASSERT_FALSE(rt->LoadSceneNow("Second").has_value());
+  Object* keep = rt->CreateObject("keep");
+  Object* kid = rt->CreateObject("kid", &keep->transform());
+  auto* r = keep->AddComponent<Recorder>();
+  rt->DontDestroyOnLoad(kid);  // marks the whole tree from its root
+  r->Invoke("Ping", 0.5f);
+  Object* gone = rt->CreateObject("gone");
+  auto* g = gone->AddComponent<Recorder>();
+  g->Invoke("Ping", 0.5f);
+  rt->LoadScene("First");
+  Frames(1);
+  EXPECT_TRUE(Ref<Object>(keep));
+  EXPECT_EQ(rt->FindObject("kid"), kid);
+  EXPECT_EQ(rt->FindObject("gone"), nullptr);
+  Frames(40);
+  EXPECT_EQ(r->pings, 1);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/recorder.hpp"
+#include "engine/scene/instantiate.hpp"
+#include "engine/scene/resources.hpp"
+#include "engine/scene/scene_dump.hpp"
+#include "support/test_runtime.hpp"
+
+using coretest::Events;
+using coretest::Recorder;
+using coretest::Tunables;
+using engine::Object;
+
+namespace {
+
+class SceneFiles : public testing_support::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    rt->SetAssetsDir(RICOSHOT_TEST_DATA_DIR "/core");
+    engine::Resources::ClearCache();
+    Events().clear();
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    auto p = dataDir / name;
+    std::ofstream(p) << text;
+    return p.string();
+  }
+};
+
+TEST_F(SceneFiles, TemplateCopiesCarryOverridesAndReferences) {
+  Object* stack = engine::Instantiate(engine::Resources::LoadTemplate("Stack"), {10, 0, 0}, {});
+  ASSERT_NE(stack, nullptr);
+  // Creation steps ran at once.
+  EXPECT_EQ(std::count(Events().begin(), Events().end(), "crate.create"), 2);
+  auto* bottom = stack->transform().Find("Bottom");
+  auto* top = stack->transform().Find("Top");
+  ASSERT_TRUE(bottom && top);
+  EXPECT_EQ(bottom->gameObject().tag(), "Box");
+  // The entry's own placement wins over the template's; the template's stays otherwise.
+  EXPECT_EQ(top->localPosition(), (engine::Vec3{0, 3, 0}));
+  EXPECT_EQ(bottom->localPosition(), (engine::Vec3{1, 2, 0}));
+  EXPECT_EQ(bottom->position(), (engine::Vec3{11, 2, 0}));
+  auto* bottomLid = bottom->Find("Lid")->gameObject().GetComponent<Tunables>();
+  EXPECT_EQ(bottomLid->count, 9);
+  EXPECT_EQ(bottomLid->text, "lid");
+  EXPECT_FALSE(top->Find("Lid")->gameObject().activeSelf());
+  // References inside the template point into its own copy, and an override can
+  // name an object of the file that uses the template.
+  auto* topRec = top->gameObject().GetComponent<Recorder>();
+  EXPECT_EQ(topRec->other.get(), &top->Find("Lid")->gameObject());
+  EXPECT_EQ(topRec->peer.get(), bottom->gameObject().GetComponent<Recorder>());
+
+  // Copies are independent of each other and of the cached description.
+  Object* again = engine::Instantiate("Crate", {0, 0, 0}, {});
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->transform().Find("Lid")->gameObject().GetComponent<Tunables>()->count, 7);
+}
+
+TEST_F(SceneFiles, FieldKindsReadAndDumpBack) {
+  auto path = Write("fields.json", R"({"objects": [
+    {"id": "t", "name": "T", "layer": "Enemy", "rotation": 90, "scale": 2,
+     "components": [{"type": "Tunables", "count": 3, "speed": 1, "on": false, "text": "привет",
+       "offset": [1, 2], "tint": "#ff000080", "path": [{"at": [1, 1], "wait": 0.5}, {"at": [2, 3]}],
+       "spawn": "Crate", "actions": [{"target": {"ref": "r"}, "op": "Say", "arg": "go"}]}]},
+    {"id": "r", "name": "R", "components": [{"type": "Recorder", "label": "r"}]}]})");
+  ASSERT_FALSE(rt->LoadSceneNow(path).has_value());
+  auto* t = rt->FindFirst<Tunables>();
+  EXPECT_EQ(t->count, 3);
+  EXPECT_FALSE(t->on);
+  EXPECT_EQ(t->text, "привет");
+  EXPECT_EQ(t->offset, (engine::Vec3{1, 2, 0}));
+  EXPECT_NEAR(t->tint.a, 128 / 255.0f, 1e-6);
+  ASSERT_EQ(t->path.size(), 2u);
+  EXPECT_EQ(t->path[1].at, (engine::Vec2{2, 3}));
+  EXPECT_EQ(t->path[1].wait, 0.0f);
+  EXPECT_TRUE(t->spawn.Valid());
+  engine::InvokeAll(t->actions);
+  EXPECT_EQ(rt->FindFirst<Recorder>()->lastArg, "go");
+  EXPECT_NEAR(t->transform().localEulerAngles().z, 90, 1e-4);
+  EXPECT_EQ(t->gameObject().layer(), 8);
+
+  auto dump = engine::DumpWorld(*rt);
+  const auto& o = dump["objects"][0];
+  EXPECT_EQ(o["path"], "T");
+  EXPECT_EQ(o["layer"], "Enemy");
+  EXPECT_EQ(o["components"][0]["type"], "Tunables");
+  EXPECT_EQ(o["components"][0]["spawn"], "Crate");
+  EXPECT_EQ(o["components"][0]["actions"][0]["target"], "R");
+  EXPECT_EQ(o["components"][0]["path"][0]["wait"], 0.5);
+  EXPECT_EQ(dump["scene"], "fields");
+}
+
+struct BadCase {
+  const char* what;
+  const char* text;
+  const char* expect;  // the message names the place and what was expected
+};
+
+class MalformedScenes : public SceneFiles, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(MalformedScenes, GiveOneClearErrorAndKeepTheRunningScene) {
+  ASSERT_FALSE(rt->LoadSceneNow("Second").has_value());
+  Events().clear();
+  auto path = Write("bad.json", GetParam().text);
+  auto err = rt->LoadSceneNow(path);
+  ASSERT_TRUE(err.has_value()) << GetParam().what;
+  EXPECT_NE(err->find("bad.json"), std::string::npos) << *err;
+  EXPECT_NE(err->find(GetParam().expect), std::string::npos) << *err;
+  // Nothing of the broken file ran, and the old scene is untouched.
+  EXPECT_TRUE(Events().empty()) << Events().front();
+  EXPECT_EQ(rt->activeScene().name, "Second");
+  EXPECT_EQ(rt->FindAll<Recorder>().size(), 1u);
+  EXPECT_EQ(rt->AllObjects().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MalformedScenes,
+    ::testing::Values(
+        BadCase{"not json", "{\"objects\": [", "not valid JSON"},
+        BadCase{"not an object", "[]", "expected a scene object"},
+        BadCase{"objects missing", "{}", "at /objects: expected an array"},
+        BadCase{"unknown type", R"({"objects": [{"components": [{"type": "Nope"}]}]})",
+                "at /objects/0/components/0/type: unknown component type \"Nope\""},
+        BadCase{"unknown field", R"({"objects": [{"components": [{"type": "Recorder", "lable": "x"}]}]})",
+                "at /objects/0/components/0/lable: Recorder has no field \"lable\""},
+        BadCase{"wrong field type", R"({"objects": [{"children": [{"components": [{"type": "Tunables", "count": "3"}]}]}]})",
+                "at /objects/0/children/0/components/0/count: expected an integer, got a string"},
+        BadCase{"bad nested record", R"({"objects": [{"components": [{"type": "Tunables", "path": [{"at": [1]}]}]}]})",
+                "path: [0]: at: expected [x, y]"},
+        BadCase{"dangling reference", R"({"objects": [{"components": [{"type": "Recorder", "peer": {"ref": "ghost"}}]}]})",
+                "reference \"ghost\" names no object"},
+        BadCase{"reference without the component", R"({"objects": [{"id": "x"}, {"components": [{"type": "Recorder", "peer": {"ref": "x"}}]}]})",
+                "reference \"x\" has no component"},
+        BadCase{"duplicate id", R"({"objects": [{"id": "x"}, {"id": "x"}]})", "at /objects/1/id: id \"x\" is used twice"},
+        BadCase{"unknown key", R"({"objects": [{"nmae": "x"}]})", "at /objects/0/nmae: unknown key"},
+        BadCase{"unknown layer", R"({"objects": [{"layer": "Nowhere"}]})", "at /objects/0/layer: expected a layer name"},
+        BadCase{"missing template", R"({"objects": [{"template": "NoSuchThing"}]})", "template \"NoSuchThing\" not found"},
+        BadCase{"template includes itself", R"({"objects": [{"template": "Loop"}]})", "nested too deep"},
+        BadCase{"override of a missing child", R"({"objects": [{"template": "Crate", "overrides": {"Nope": {}}}]})",
+                "at /objects/0/overrides/Nope: the template has no child \"Nope\""},
+        BadCase{"template name escaping assets", R"({"objects": [{"components": [{"type": "Tunables", "spawn": "../../etc/passwd"}]}]})",
+                "is not a relative asset name"}),
+    [](const auto& info) {
+      std::string n = info.param.what;
+      for (char& c : n)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
+
+TEST_F(SceneFiles, MissingSceneAndBuildIndexOutOfRangeAreReported) {
+  EXPECT_NE(rt->LoadSceneNow("NoSuchScene")->find("scene file not found"), std::string::npos);
+  testing_support::LogCapture logs;
+  rt->LoadScene(7);
+  Frames(1);
+  EXPECT_TRUE(logs.Contains("build index 7"));
+}
+
+}  // namespace
