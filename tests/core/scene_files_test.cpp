@@ -159,3 +159,32 @@ TEST_F(SceneFiles, MissingSceneAndBuildIndexOutOfRangeAreReported) {
 }
 
 }  // namespace
+
+#include "engine/scene/object_pool.hpp"
+
+namespace {
+
+TEST_F(SceneFiles, ObjectPoolHandsOutCopiesAndReusesReturnedOnes) {
+  auto crate = engine::Resources::LoadTemplate("Crate");
+  Object* a = engine::ObjectPool::Spawn(crate, {3, 4, 0}, engine::Quat::Euler(0, 0, 30));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->transform().position(), (engine::Vec3{3, 4, 0}));
+  EXPECT_NEAR(a->transform().eulerAngles().z, 30, 1e-3);
+  Object* b = engine::ObjectPool::Spawn(crate, {0, 0, 0}, {});
+  EXPECT_NE(a, b);
+  engine::ObjectPool::Despawn(a);
+  EXPECT_FALSE(a->activeSelf());
+  EXPECT_EQ(engine::ObjectPool::IdleCount(crate), 1u);
+  Events().clear();
+  Object* c = engine::ObjectPool::Spawn(crate, {1, 1, 0}, {});
+  EXPECT_EQ(c, a);  // the returned copy comes back, enabled again, not created again
+  EXPECT_EQ(Events(), (std::vector<std::string>{"crate.enable"}));
+  // Something the pool did not make is destroyed, not kept.
+  Object* stray = rt->CreateObject("stray");
+  engine::ObjectPool::Despawn(stray);
+  Frames(1);
+  EXPECT_EQ(rt->FindObject("stray"), nullptr);
+  EXPECT_EQ(engine::ObjectPool::Spawn(engine::Template{}, {}, {}), nullptr);
+}
+
+}  // namespace
