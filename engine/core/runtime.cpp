@@ -16,14 +16,29 @@ Runtime* g_current = nullptr;
 // Float frame times summed over many frames drift by ~1e-9 per frame; without slack a
 // frame that owes exactly one step could run none.
 constexpr double kStepSlack = 1e-7;
+
+// RICOSHOT_ASSETS wins; then the source tree the build came from; then an installed
+// layout beside the executable (bin/../share/ricoshot/assets).
+std::filesystem::path FindAssetsDir() {
+  namespace fs = std::filesystem;
+  if (const char* env = std::getenv("RICOSHOT_ASSETS"); env && *env) return env;
+  std::error_code ec;
+  if (fs::is_directory(RICOSHOT_ASSETS_DIR, ec)) return RICOSHOT_ASSETS_DIR;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (fs::path candidate : {exe.parent_path().parent_path() / "share" / "ricoshot" / "assets",
+                               exe.parent_path() / "assets"})
+      if (fs::is_directory(candidate, ec)) return candidate;
+  }
+  return RICOSHOT_ASSETS_DIR;
+}
 }  // namespace
 
 Runtime::Runtime()
     : project_(std::make_unique<ProjectSettings>()), scheduler_(std::make_unique<Scheduler>()) {
   previous_ = g_current;
   g_current = this;
-  const char* env = std::getenv("RICOSHOT_ASSETS");
-  SetAssetsDir(env && *env ? std::filesystem::path(env) : std::filesystem::path(RICOSHOT_ASSETS_DIR));
+  SetAssetsDir(FindAssetsDir());
 }
 
 Runtime::~Runtime() {
