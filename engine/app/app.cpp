@@ -112,6 +112,7 @@ int RunApp(int argc, char** argv, const AppConfig& config) {
         std::fprintf(stderr, "ricoshot: --size expects WxH, got %s\n", v.c_str());
         return 2;
       }
+      opt.sizeGiven = true;
     } else if (a == "--scene") {
       if (!value(opt.scene)) return 2;
     } else if (a == "--data-dir") {
@@ -138,8 +139,10 @@ int RunApp(int argc, char** argv, const AppConfig& config) {
     }
   }
   SetLogVerbose(opt.verbose);
+  opt.title = config.title;
 
   Runtime rt;
+  rt.SetHeadless(opt.headless);
   rt.settings().Open(opt.dataDir.empty() ? SettingsStore::DefaultDataDir() : std::filesystem::path(opt.dataDir));
   uint32_t seed = opt.seedGiven ? opt.seed
                   : opt.headless ? 0x5EEDu

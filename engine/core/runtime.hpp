@@ -126,6 +126,10 @@ class Runtime {
   ProjectSettings& project();
   void SetAssetsDir(std::filesystem::path dir);
   const std::filesystem::path& assetsDir() const { return assetsDir_; }
+  // No window, no audio output, no browser. Set by the app shell from --headless; any
+  // other runtime (tests, tools) is headless.
+  bool headless() const { return headless_; }
+  void SetHeadless(bool headless) { headless_ = headless; }
 
   // Systems are made on first use and live as long as the runtime.
   template <class T>
@@ -211,6 +215,7 @@ class Runtime {
   int nextSceneId_ = 1;
   bool inFrame_ = false;
   bool appPaused_ = false;
+  bool headless_ = true;
   Runtime* previous_ = nullptr;
 };
 

@@ -1,0 +1,81 @@
+#include "engine/device/device.hpp"
+
+#include <SDL.h>
+
+#include <cctype>
+#include <cstdlib>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+
+namespace engine {
+
+namespace {
+std::vector<std::string>& Opened() {
+  static std::vector<std::string> urls;
+  return urls;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  return true;
+}
+}  // namespace
+
+std::string Device::LanguageOfLocale(std::string_view locale) {
+  std::string lang;
+  for (char c : locale) {
+    if (c == '_' || c == '-' || c == '.' || c == '@') break;
+    if (!std::isalpha(static_cast<unsigned char>(c))) return "";
+    lang += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  // ISO 639 codes are two or three letters; "C" and "POSIX" name no language.
+  if (lang.size() < 2 || lang.size() > 3) return "";
+  return lang;
+}
+
+std::string Device::SystemLanguage() {
+  if (SDL_Locale* list = SDL_GetPreferredLocales()) {
+    std::string found;
+    for (SDL_Locale* l = list; l->language && found.empty(); ++l) found = LanguageOfLocale(l->language);
+    SDL_free(list);
+    if (!found.empty()) return found;
+  }
+  const char* lang = std::getenv("LANG");
+  return lang ? LanguageOfLocale(lang) : "";
+}
+
+bool Device::IsWebAddress(std::string_view url) {
+  size_t rest;
+  if (StartsWithNoCase(url, "https://")) rest = 8;
+  else if (StartsWithNoCase(url, "http://")) rest = 7;
+  else return false;
+  if (url.size() == rest || url[rest] == '/') return false;  // no host
+  for (char c : url)
+    if (std::isspace(static_cast<unsigned char>(c)) || std::iscntrl(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+bool Device::OpenUrl(const std::string& url) {
+  if (!IsWebAddress(url)) {
+    LogWarning("not opening \"" + url + "\": only http and https addresses are opened");
+    return false;
+  }
+  Opened().push_back(url);
+  if (!Runtime::HasCurrent() || Runtime::Current().headless()) {
+    LogInfo("headless: would open " + url);
+    return true;
+  }
+  if (SDL_OpenURL(url.c_str()) != 0) {
+    LogWarning("could not open " + url + ": " + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+const std::vector<std::string>& Device::openedUrls() { return Opened(); }
+void Device::ClearOpenedUrls() { Opened().clear(); }
+
+}  // namespace engine

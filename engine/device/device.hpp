@@ -1,0 +1,28 @@
+#pragma once
+// The device the game runs on: its language and its web browser.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Device {
+ public:
+  // The user's language as a lower-case ISO 639 code ("ru", "en"): SDL's preferred
+  // locales first, then LANG. Empty when neither says ("C", "POSIX", unset).
+  static std::string SystemLanguage();
+  // The language of one locale text: "ru_RU.UTF-8" -> "ru", "en-US" -> "en".
+  static std::string LanguageOfLocale(std::string_view locale);
+
+  // Opens a web address in the browser. Only http and https addresses are opened;
+  // anything else is refused with a log line. A headless run only records the request.
+  // False when refused or when the system could not open it.
+  static bool OpenUrl(const std::string& url);
+  static bool IsWebAddress(std::string_view url);
+  // Every address accepted so far (opened, or recorded in a headless run), in order.
+  static const std::vector<std::string>& openedUrls();
+  static void ClearOpenedUrls();
+};
+
+}  // namespace engine
