@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/ui_text.hpp"
+#include "game/localization/locale_string.hpp"
+#include "game/localization/localization_manager.hpp"
+#include "support/test_runtime.hpp"
+
+using game::LocalizationManager;
+
+namespace {
+
+class Localization : public testing_support::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    savedLang_ = getenv("LANG") ? getenv("LANG") : "";
+    savedLcAll_ = getenv("LC_ALL") ? getenv("LC_ALL") : "";
+    // The device language comes from the locale variables; LANGUAGE would outrank them.
+    unsetenv("LANGUAGE");
+  }
+  void TearDown() override {
+    setenv("LANG", savedLang_.c_str(), 1);
+    setenv("LC_ALL", savedLcAll_.c_str(), 1);
+    RuntimeTest::TearDown();
+  }
+  LocalizationManager* Make() {
+    return rt->CreateObject("Localization")->AddComponent<LocalizationManager>();
+  }
+  std::string savedLang_, savedLcAll_;
+};
+
+TEST_F(Localization, TheDeviceLanguageChoosesTheWordsAndIsStored) {
+  struct Case {
+    const char* lang;
+    const char* tag;
+    const char* pause;
+  };
+  for (Case c : {Case{"ru_RU.UTF-8", "RU", "Пауза"}, Case{"en_GB.UTF-8", "EN", "Pause"},
+                 Case{"de_DE.UTF-8", "EN", "Pause"}}) {
+    SCOPED_TRACE(c.lang);
+    setenv("LC_ALL", c.lang, 1);
+    setenv("LANG", c.lang, 1);
+    // A tag stored by an earlier run does not choose the language.
+    engine::Settings::SetString(LocalizationManager::kSettingsKey, "XX");
+    auto* m = Make();
+    EXPECT_EQ(LocalizationManager::Instance(), m);
+    EXPECT_EQ(m->Lang(), c.tag);
+    EXPECT_EQ(engine::Settings::GetString(LocalizationManager::kSettingsKey), c.tag);
+    EXPECT_EQ(m->GetWord("Pause"), c.pause);
+    // The other language's word, without switching.
+    EXPECT_EQ(m->GetWord("RU", "Perfect"), "Идеально");
+    EXPECT_EQ(m->GetWord("EN", "Perfect"), "Perfect");
+    EXPECT_EQ(m->Lang(), c.tag);
+  }
+}
+
+TEST_F(Localization, EveryScreenWordExistsInBothLanguages) {
+  auto* m = Make();
+  ASSERT_FALSE(m->languages["EN"].empty());
+  EXPECT_EQ(m->languages["EN"].size(), m->languages["RU"].size());
+  for (const auto& [key, word] : m->languages["EN"]) EXPECT_TRUE(m->languages["RU"].contains(key)) << key;
+  for (const char* key : {"Pause", "Fail", "Good", "Great", "Perfect"}) EXPECT_NE(m->GetWord("RU", key), key);
+}
+
+TEST_F(Localization, BrokenOrMissingWordsFallBackToTheKey) {
+  auto* m = Make();
+  testing_support::LogCapture logs;
+  EXPECT_EQ(m->GetWord("NoSuchKey"), "NoSuchKey");
+  EXPECT_EQ(m->GetWord("DE", "Pause"), "Pause");
+  // Any depth below Data counts; elements of tags not asked for are not loaded; a word
+  // element without its attributes is skipped with one line.
+  EXPECT_TRUE(m->LoadFromText(R"(<Data><A><B><EN Key="k" Word="deep"/></B></A><FR Key="k" Word="x"/>
+                                  <EN Key="broken"/><RU Key="k" Word="глубоко"/></Data>)"));
+  EXPECT_EQ(m->GetWord("EN", "k"), "deep");
+  EXPECT_EQ(m->GetWord("RU", "k"), "глубоко");
+  EXPECT_FALSE(m->languages.contains("FR"));
+  EXPECT_EQ(logs.lines.size(), 1u);
+  logs.lines.clear();
+  EXPECT_FALSE(m->LoadFromText("<Data><EN Key="));
+  EXPECT_EQ(logs.lines.size(), 1u);
+  EXPECT_EQ(m->GetWord("EN", "k"), "k");
+  EXPECT_FALSE(m->LoadFromText("<Other/>"));
+}
+
+TEST_F(Localization, LocaleStringFillsTheFirstTextBelowIt) {
+  setenv("LC_ALL", "ru_RU.UTF-8", 1);
+  setenv("LANG", "ru_RU.UTF-8", 1);
+  Make();
+  auto* label = rt->CreateObject("Label");
+  auto* inner = rt->CreateObject("Inner", &label->transform());
+  auto* text = inner->AddComponent<engine::UiText>();
+  text->text = "placeholder";
+  auto* ls = label->AddComponent<game::LocaleString>();
+  ls->key = "Play";
+  Frames(1);
+  EXPECT_EQ(text->text, "Играть");
+}
+
+}  // namespace
