@@ -1,0 +1,49 @@
+#include "game/core/levels_data.hpp"
+
+#include "engine/scene/resources.hpp"
+
+namespace game {
+
+std::shared_ptr<const LevelsData> LevelsData::Load(const std::string& name, std::string* error) {
+  auto fail = [&](std::string why) -> std::shared_ptr<const LevelsData> {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  const std::string file = name.ends_with(".json") ? name : name + ".json";
+  auto text = engine::Resources::LoadText(file);
+  if (!text)
+    return fail("level catalogue \"" + name + "\" not found (looked for " +
+                engine::Resources::AssetPath(file).string() + ")");
+  engine::Json j;
+  try {
+    j = engine::Json::parse(*text);
+  } catch (const engine::Json::parse_error& e) {
+    return fail(file + ": not valid JSON at byte " + std::to_string(e.byte));
+  }
+  auto data = std::make_shared<LevelsData>();
+  engine::ReadContext ctx;
+  ctx.file = file;
+  try {
+    engine::FieldCodec<LevelsData>::Read(j, *data, ctx);
+  } catch (const engine::FieldError& e) {
+    return fail(file + ": " + e.what());
+  }
+  if (data->levels.empty())
+    return fail(file + ": the catalogue lists no level; it needs at least one");
+  data->assetName = name;
+  return data;
+}
+
+}  // namespace game
+
+void engine::FieldCodec<std::shared_ptr<const game::LevelsData>>::Read(
+    const Json& j, std::shared_ptr<const game::LevelsData>& v, ReadContext&) {
+  if (j.is_null()) {
+    v.reset();
+    return;
+  }
+  if (!j.is_string()) ThrowExpected("the name of a level catalogue asset", j);
+  std::string error;
+  v = game::LevelsData::Load(j.get<std::string>(), &error);
+  if (!v) throw FieldError(error);
+}
