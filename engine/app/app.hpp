@@ -23,6 +23,8 @@ struct AppOptions {
   bool seedGiven = false;
   bool verbose = false;
   int width = 1280, height = 720;
+  bool sizeGiven = false;       // --size was on the command line
+  std::string title = "Ricoshot";  // the window's title (AppConfig::title)
 };
 
 // The window, the clock and presenting, provided by the presentation layer. Without

@@ -400,7 +400,7 @@ void Runtime::RunFixedSteps() {
     time_.fixedTime += dt;
     time_.inFixedStep = true;
     ForEachBehaviour(&Component::OnStep);
-    for (System* s : systemOrder_) s->PhysicsStep(dt);
+    for (System* s : std::vector<System*>(systemOrder_)) s->PhysicsStep(dt);
     time_.inFixedStep = false;
     scheduler_->RunAfterStep();
     RunStarts();
@@ -417,14 +417,16 @@ void Runtime::Frame(double realSeconds) {
   time_.time += real * time_.timeScale;
   ++time_.frameCount;
 
-  for (System* s : systemOrder_) s->FrameBegin();
+  // Over a copy: a service's hook may bring another service into being (a button's
+  // click handler playing the first sound of a scene).
+  for (System* s : std::vector<System*>(systemOrder_)) s->FrameBegin();
   RunStarts();
   RunFixedSteps();
   RunStarts();
   ForEachBehaviour(&Component::OnUpdate);
   scheduler_->RunDue();
   ForEachBehaviour(&Component::OnLateUpdate);
-  for (System* s : systemOrder_) s->Draw();
+  for (System* s : std::vector<System*>(systemOrder_)) s->Draw();
   scheduler_->RunEndOfFrame();
   ProcessDestroyQueue(false);
 

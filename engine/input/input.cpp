@@ -1,0 +1,111 @@
+#include "engine/input/input.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "engine/core/log.hpp"
+
+namespace engine {
+
+namespace {
+
+constexpr std::array<const char*, static_cast<size_t>(Key::Count)> kKeyNames = {
+    "Unknown", "Escape", "Space", "Return", "Backspace", "Tab", "Delete",
+    "Left", "Right", "Up", "Down",
+    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q",
+    "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
+    "Num0", "Num1", "Num2", "Num3", "Num4", "Num5", "Num6", "Num7", "Num8", "Num9",
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "LeftAlt", "RightAlt"};
+
+InputSystem& Sys() { return Runtime::Current().GetSystem<InputSystem>(); }
+
+}  // namespace
+
+Key KeyFromName(std::string_view name) {
+  for (size_t i = 1; i < kKeyNames.size(); ++i)
+    if (name == kKeyNames[i]) return static_cast<Key>(i);
+  return Key::Unknown;
+}
+
+const char* KeyName(Key key) {
+  auto i = static_cast<size_t>(key);
+  return i < kKeyNames.size() ? kKeyNames[i] : "Unknown";
+}
+
+void InputSystem::Set(KeyBits& b, Key k, bool on) {
+  int i = static_cast<int>(k);
+  if (i <= 0 || i >= static_cast<int>(Key::Count)) return;
+  uint64_t bit = uint64_t{1} << (i % 64);
+  if (on) b[i / 64] |= bit;
+  else b[i / 64] &= ~bit;
+}
+
+void InputSystem::FrameBegin() {
+  pointerDown_ = pointerUp_ = false;
+  std::fill(std::begin(keysDown_), std::end(keysDown_), 0);
+  std::fill(std::begin(keysUp_), std::end(keysUp_), 0);
+  // A press and release between two frames (a quick tap) shows both in one frame.
+  for (const Event& e : queue_) {
+    switch (e.kind) {
+      case Event::PointerDown:
+        pointerPos_ = e.position;
+        if (!pointerHeld_) pointerDown_ = true;
+        pointerHeld_ = true;
+        break;
+      case Event::PointerUp:
+        pointerPos_ = e.position;
+        if (pointerHeld_) pointerUp_ = true;
+        pointerHeld_ = false;
+        break;
+      case Event::PointerMove:
+        pointerPos_ = e.position;
+        break;
+      case Event::KeyDown:
+        if (!Bit(keysHeld_, e.key)) Set(keysDown_, e.key, true);
+        Set(keysHeld_, e.key, true);
+        break;
+      case Event::KeyUp:
+        if (Bit(keysHeld_, e.key)) Set(keysUp_, e.key, true);
+        Set(keysHeld_, e.key, false);
+        break;
+    }
+  }
+  queue_.clear();
+}
+
+void InputSystem::SetScreenSize(int w, int h) {
+  if (w <= 0 || h <= 0) {
+    LogWarning("screen size " + std::to_string(w) + "x" + std::to_string(h) + " ignored (must be positive)");
+    return;
+  }
+  screenW_ = w;
+  screenH_ = h;
+}
+
+bool Input::GetPointerDown() { return Sys().pointerDown(); }
+bool Input::GetPointerUp() { return Sys().pointerUp(); }
+bool Input::GetPointer() { return Sys().pointerHeld(); }
+Vec2 Input::pointerPosition() { return Sys().pointerPosition(); }
+bool Input::GetKeyDown(Key key) { return Sys().keyDown(key); }
+bool Input::GetKeyUp(Key key) { return Sys().keyUp(key); }
+bool Input::GetKey(Key key) { return Sys().keyHeld(key); }
+
+void Input::InjectPointer(Vec2 screen, bool down) {
+  Sys().Queue({down ? InputSystem::Event::PointerDown : InputSystem::Event::PointerUp, screen});
+}
+void Input::InjectPointerMove(Vec2 screen) { Sys().Queue({InputSystem::Event::PointerMove, screen}); }
+void Input::InjectKey(Key key, bool down) {
+  if (key == Key::Unknown || key >= Key::Count) {
+    LogWarning("InjectKey: not a key; ignored");
+    return;
+  }
+  Sys().Queue({down ? InputSystem::Event::KeyDown : InputSystem::Event::KeyUp, {}, key});
+}
+
+int Input::screenWidth() { return Sys().screenWidth(); }
+int Input::screenHeight() { return Sys().screenHeight(); }
+void Input::SetScreenSize(int width, int height) { Sys().SetScreenSize(width, height); }
+
+}  // namespace engine

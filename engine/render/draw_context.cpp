@@ -1,0 +1,237 @@
+#include "engine/render/draw_context.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/render/camera.hpp"
+#include "engine/render/render_device.hpp"
+
+namespace engine {
+
+namespace {
+// Large batches are split so that one frame's buffers stay small.
+constexpr size_t kMaxBatchVertices = 1 << 16;
+// Texture coordinates this close to a whole number count as on the seam.
+constexpr float kSeamEps = 1e-4f;
+// A triangle spanning more texture repeats than this is drawn without wrapping.
+constexpr int kMaxTiles = 4096;
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+DrawVertex Mix(const DrawVertex& a, const DrawVertex& b, float t) {
+  return {Vec3::Lerp(a.position, b.position, t), Color::Lerp(a.color, b.color, t), Vec2::Lerp(a.uv, b.uv, t)};
+}
+
+// Keeps the part of a convex polygon where coordinate `axis` of uv is >= lo (sign +1)
+// or <= lo (sign -1).
+void ClipPolygon(std::vector<DrawVertex>& poly, std::vector<DrawVertex>& out, int axis, float lo, float sign) {
+  out.clear();
+  size_t n = poly.size();
+  for (size_t i = 0; i < n; ++i) {
+    const DrawVertex& p = poly[i];
+    const DrawVertex& q = poly[(i + 1) % n];
+    float dp = sign * ((axis == 0 ? p.uv.x : p.uv.y) - lo);
+    float dq = sign * ((axis == 0 ? q.uv.x : q.uv.y) - lo);
+    if (dp >= 0) out.push_back(p);
+    if ((dp >= 0) != (dq >= 0)) out.push_back(Mix(p, q, dp / (dp - dq)));
+  }
+  poly.swap(out);
+}
+}  // namespace
+
+DrawContext::DrawContext(RenderDevice& device) : device_(device) {}
+DrawContext::~DrawContext() = default;
+
+void DrawContext::Begin(const Camera* cam, int width, int height, double time) {
+  camera_ = cam;
+  width_ = width;
+  height_ = height;
+  time_ = time;
+  current_ = nullptr;
+  verts_.clear();
+  indices_.clear();
+  if (!cam) return;
+  view_ = Mat4::TRS(cam->transform().position(), cam->transform().rotation(), {1, 1, 1}).Inverse();
+  ortho_ = cam->orthographic;
+  near_ = cam->nearClipPlane;
+  far_ = cam->farClipPlane;
+  float h = static_cast<float>(height);
+  if (ortho_) {
+    sx_ = sy_ = cam->orthographicSize > 0 ? h / (2 * cam->orthographicSize) : 0;
+  } else {
+    float t = std::tan(std::clamp(cam->fieldOfView, 0.01f, 179.0f) * 0.5f * kDeg2Rad);
+    sx_ = sy_ = h / (2 * t);
+  }
+}
+
+float DrawContext::PixelsPerUnit(Vec3 world) const {
+  if (!camera_) return 1;
+  if (ortho_) return sy_;
+  float z = view_.MultiplyPoint(world).z;
+  return z > 1e-4f ? sy_ / z : 0;
+}
+
+bool DrawContext::Project(const DrawVertex& in, GpuVertex& out, float& depth) const {
+  float x, y;
+  bool ok = true;
+  if (!camera_) {
+    x = in.position.x;
+    y = in.position.y;
+    depth = 0;
+  } else {
+    Vec3 c = view_.MultiplyPoint(in.position);
+    depth = c.z;
+    if (ortho_) {
+      x = c.x * sx_;
+      y = c.y * sy_;
+    } else {
+      ok = c.z > std::max(near_, 1e-4f);
+      float inv = ok ? 1.0f / c.z : 0.0f;
+      x = c.x * inv * sx_;
+      y = c.y * inv * sy_;
+    }
+    x += width_ * 0.5f;
+    y += height_ * 0.5f;
+  }
+  out.x = x;
+  out.y = static_cast<float>(height_) - y;  // SDL counts rows from the top
+  out.r = Byte(in.color.r);
+  out.g = Byte(in.color.g);
+  out.b = Byte(in.color.b);
+  out.a = Byte(in.color.a);
+  out.u = in.uv.x;
+  out.v = in.uv.y;
+  return ok;
+}
+
+void DrawContext::Use(Texture* tex) {
+  if (tex != current_ || verts_.size() > kMaxBatchVertices) {
+    Flush();
+    current_ = tex;
+  }
+}
+
+void DrawContext::Flush() {
+  static_assert(sizeof(GpuVertex) == sizeof(SDL_Vertex) && offsetof(GpuVertex, r) == offsetof(SDL_Vertex, color) &&
+                    offsetof(GpuVertex, u) == offsetof(SDL_Vertex, tex_coord),
+                "the batch is handed to SDL as SDL_Vertex");
+  // Untextured batches (current_ null) take their colour from the vertices alone.
+  if (!indices_.empty() && (!current_ || current_->sdl)) {
+    SDL_RenderGeometry(device_.renderer(), current_ ? current_->sdl : nullptr, reinterpret_cast<const SDL_Vertex*>(verts_.data()),
+                       static_cast<int>(verts_.size()), indices_.data(), static_cast<int>(indices_.size()));
+  }
+  verts_.clear();
+  indices_.clear();
+}
+
+void DrawContext::EmitTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c) {
+  GpuVertex g[3];
+  float d[3];
+  bool ok = Project(a, g[0], d[0]) & Project(b, g[1], d[1]) & Project(c, g[2], d[2]);
+  if (camera_) {
+    if (!ok) return;
+    if (d[0] < near_ && d[1] < near_ && d[2] < near_) return;
+    if (d[0] > far_ && d[1] > far_ && d[2] > far_) return;
+  }
+  int base = static_cast<int>(verts_.size());
+  verts_.insert(verts_.end(), g, g + 3);
+  indices_.push_back(base);
+  indices_.push_back(base + 1);
+  indices_.push_back(base + 2);
+}
+
+void DrawContext::EmitTiled(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c) {
+  float minU = std::min({a.uv.x, b.uv.x, c.uv.x}), maxU = std::max({a.uv.x, b.uv.x, c.uv.x});
+  float minV = std::min({a.uv.y, b.uv.y, c.uv.y}), maxV = std::max({a.uv.y, b.uv.y, c.uv.y});
+  if (!std::isfinite(minU + maxU + minV + maxV)) return;
+  int u0 = static_cast<int>(std::floor(minU + kSeamEps)), u1 = static_cast<int>(std::ceil(maxU - kSeamEps));
+  int v0 = static_cast<int>(std::floor(minV + kSeamEps)), v1 = static_cast<int>(std::ceil(maxV - kSeamEps));
+  u1 = std::max(u1, u0 + 1);
+  v1 = std::max(v1, v0 + 1);
+  auto shifted = [](DrawVertex v, int cu, int cv) {
+    v.uv.x -= static_cast<float>(cu);
+    v.uv.y -= static_cast<float>(cv);
+    return v;
+  };
+  if (static_cast<long long>(u1 - u0) * (v1 - v0) > kMaxTiles) {
+    EmitTriangle(a, b, c);
+    return;
+  }
+  if (u1 - u0 == 1 && v1 - v0 == 1) {
+    EmitTriangle(shifted(a, u0, v0), shifted(b, u0, v0), shifted(c, u0, v0));
+    return;
+  }
+  std::vector<DrawVertex>& poly = poly_;
+  std::vector<DrawVertex>& tmp = tmp_;
+  for (int cu = u0; cu < u1; ++cu) {
+    for (int cv = v0; cv < v1; ++cv) {
+      poly = {a, b, c};
+      ClipPolygon(poly, tmp, 0, static_cast<float>(cu), 1);
+      if (poly.size() >= 3) ClipPolygon(poly, tmp, 0, static_cast<float>(cu + 1), -1);
+      if (poly.size() >= 3) ClipPolygon(poly, tmp, 1, static_cast<float>(cv), 1);
+      if (poly.size() >= 3) ClipPolygon(poly, tmp, 1, static_cast<float>(cv + 1), -1);
+      if (poly.size() < 3) continue;
+      DrawVertex first = shifted(poly[0], cu, cv);
+      for (size_t i = 1; i + 1 < poly.size(); ++i)
+        EmitTriangle(first, shifted(poly[i], cu, cv), shifted(poly[i + 1], cu, cv));
+    }
+  }
+}
+
+void DrawContext::AddTriangles(Texture* tex, const DrawVertex* verts, int vertexCount, const int* indices,
+                               int indexCount, bool repeat) {
+  if (vertexCount <= 0 || indexCount < 3) return;
+  Use(tex);
+  if (!tex) repeat = false;
+  bool wraps = false;
+  if (repeat) {
+    for (int i = 0; i < vertexCount && !wraps; ++i) {
+      const Vec2& uv = verts[i].uv;
+      wraps = uv.x < -kSeamEps || uv.x > 1 + kSeamEps || uv.y < -kSeamEps || uv.y > 1 + kSeamEps;
+    }
+  }
+  if (wraps) {
+    for (int t = 0; t + 2 < indexCount; t += 3) {
+      int i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
+      if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) continue;
+      EmitTiled(verts[i0], verts[i1], verts[i2]);
+      if (verts_.size() > kMaxBatchVertices) {
+        Flush();
+        current_ = tex;
+      }
+    }
+    return;
+  }
+  // The common case: project every vertex once and share them between triangles.
+  if (verts_.size() + vertexCount > kMaxBatchVertices) {
+    Flush();
+    current_ = tex;
+  }
+  int base = static_cast<int>(verts_.size());
+  verts_.resize(verts_.size() + vertexCount);
+  depth_.resize(vertexCount);
+  valid_.resize(vertexCount);
+  for (int i = 0; i < vertexCount; ++i) valid_[i] = Project(verts[i], verts_[base + i], depth_[i]);
+  for (int t = 0; t + 2 < indexCount; t += 3) {
+    int i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
+    if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) continue;
+    if (camera_) {
+      if (!valid_[i0] || !valid_[i1] || !valid_[i2]) continue;
+      if (depth_[i0] < near_ && depth_[i1] < near_ && depth_[i2] < near_) continue;
+      if (depth_[i0] > far_ && depth_[i1] > far_ && depth_[i2] > far_) continue;
+    }
+    indices_.push_back(base + i0);
+    indices_.push_back(base + i1);
+    indices_.push_back(base + i2);
+  }
+}
+
+void DrawContext::AddQuad(Texture* tex, const DrawVertex (&v)[4], bool repeat) {
+  static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+  AddTriangles(tex, v, 4, kQuad, 6, repeat);
+}
+
+}  // namespace engine

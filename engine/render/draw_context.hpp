@@ -1,0 +1,77 @@
+#pragma once
+// What a drawer hands its triangles to. In a camera pass positions are world points
+// and are projected by the camera; in the screen pass (the UI) they are screen pixels
+// (origin bottom-left, y up). Triangles that share a texture are batched into one
+// SDL geometry call.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.hpp"
+
+namespace engine {
+
+class Camera;
+class RenderDevice;
+struct Texture;
+
+struct DrawVertex {
+  Vec3 position;
+  Color color;
+  Vec2 uv;  // texture coordinates, v down (0 at the image's top row)
+};
+
+class DrawContext {
+ public:
+  explicit DrawContext(RenderDevice& device);
+  ~DrawContext();
+
+  // Starts a camera pass, or the screen pass when cam is null.
+  void Begin(const Camera* cam, int width, int height, double time);
+  void Flush();
+
+  RenderDevice& device() { return device_; }
+  const Camera* camera() const { return camera_; }
+  double time() const { return time_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Triangles by index into verts. With repeat, coordinates outside 0..1 wrap (the
+  // texture tiles): such triangles are cut at the texture's seams. tex null: untextured.
+  void AddTriangles(Texture* tex, const DrawVertex* verts, int vertexCount, const int* indices,
+                    int indexCount, bool repeat);
+  // A quad given around its outline (v[0], v[1], v[2], v[3]).
+  void AddQuad(Texture* tex, const DrawVertex (&v)[4], bool repeat);
+
+  // Screen pixels per world unit at a world point (1 in the screen pass).
+  float PixelsPerUnit(Vec3 world) const;
+
+ private:
+  struct GpuVertex {
+    float x, y;
+    uint8_t r, g, b, a;
+    float u, v;
+  };
+  bool Project(const DrawVertex& in, GpuVertex& out, float& depth) const;
+  void EmitTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c);
+  void EmitTiled(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c);
+  void Use(Texture* tex);
+
+  RenderDevice& device_;
+  const Camera* camera_ = nullptr;
+  int width_ = 0, height_ = 0;
+  double time_ = 0;
+  Mat4 view_;
+  float sx_ = 1, sy_ = 1;  // orthographic: pixels per camera unit
+  float tanX_ = 1, tanY_ = 1;
+  bool ortho_ = true;
+  float near_ = 0, far_ = 0;
+  Texture* current_ = nullptr;
+  std::vector<GpuVertex> verts_;
+  std::vector<int> indices_;
+  std::vector<float> depth_;
+  std::vector<char> valid_;
+  std::vector<DrawVertex> poly_, tmp_;
+};
+
+}  // namespace engine

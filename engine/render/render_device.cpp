@@ -1,0 +1,411 @@
+#include "engine/render/render_device.hpp"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/render/render_system.hpp"
+
+namespace engine {
+
+namespace {
+// Text textures unused for this many frames are freed (pop-ups, changing counters).
+constexpr long long kTextKeepFrames = 120;
+// Rasterised pictures never exceed this many pixels on a side.
+constexpr int kMaxRaster = 4096;
+
+bool EndsWithSvg(const std::string& s) {
+  if (s.size() < 4) return false;
+  std::string ext = s.substr(s.size() - 4);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext == ".svg";
+}
+
+// Rounds a raster width up to a step of a quarter octave, so that a sprite drawn at
+// slowly changing sizes (camera zoom) reuses a few rasterisations.
+int RasterStep(float px) {
+  if (px <= 16) return 16;
+  float k = std::ceil(std::log2(px / 16.0f) * 4.0f - 1e-3f);
+  return std::min(kMaxRaster, static_cast<int>(std::lround(16.0f * std::exp2(k / 4.0f))));
+}
+
+SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  return t;
+}
+}  // namespace
+
+void KeepGraphicsLoaded() {
+  // When the last GL user lets go, the GL driver is unloaded; what it kept until then
+  // would show as leaks of no known origin in the sanitizer build, hiding real ones.
+  // One hold on video and GL is kept until the process ends.
+  static const bool held = [] {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_GL_LoadLibrary(nullptr);  // no GL (software drawing) is fine
+    return true;
+  }();
+  (void)held;
+}
+
+Color Image::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
+  size_t i = (static_cast<size_t>(height - 1 - y) * width + x) * 4;
+  return {rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, rgba[i + 3] / 255.0f};
+}
+
+bool Image::SavePng(const std::filesystem::path& file) const {
+  if (width <= 0 || height <= 0) return false;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
+                                                      width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return false;
+  int rc = IMG_SavePNG(s, file.string().c_str());
+  SDL_FreeSurface(s);
+  if (rc != 0) LogError("could not write " + file.string() + ": " + IMG_GetError());
+  return rc == 0;
+}
+
+Vec2 ImageNaturalSize(const std::string& asset) {
+  static std::unordered_map<std::string, Vec2> cache;
+  if (asset.empty()) return {};
+  std::filesystem::path p(asset);
+  if (!p.is_absolute()) p = Runtime::Current().assetsDir() / p;
+  std::string key = p.string();
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  Vec2 size{};
+  if (SDL_Surface* s = IMG_Load(key.c_str())) {
+    size = {static_cast<float>(s->w), static_cast<float>(s->h)};
+    SDL_FreeSurface(s);
+  }
+  return cache[key] = size;
+}
+
+RenderDevice::RenderDevice(SDL_Renderer* renderer, SDL_Window* window, bool ownsVideo)
+    : renderer_(renderer), window_(window), ownsVideo_(ownsVideo) {
+  static unsigned long long nextId = 0;
+  id_ = ++nextId;
+  if (TTF_Init() == 0) {
+    ttf_ = true;
+  } else {
+    LogError(std::string("text drawing is off: SDL_ttf did not start: ") + TTF_GetError());
+  }
+  IMG_Init(IMG_INIT_PNG);
+}
+
+RenderDevice::~RenderDevice() {
+  DestroyTextures();
+  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+  fonts_.clear();
+  if (ttf_) TTF_Quit();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::shared_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int height, std::string* error) {
+  auto fail = [&](const std::string& what) -> std::shared_ptr<RenderDevice> {
+    if (error) *error = what + ": " + SDL_GetError();
+    return nullptr;
+  };
+  if (width <= 0 || height <= 0) {
+    if (error) *error = "offscreen size must be positive";
+    return nullptr;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video did not start");
+  KeepGraphicsLoaded();
+  SDL_Window* w = SDL_CreateWindow("Ricoshot", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                   SDL_WINDOW_HIDDEN);
+  if (!w) {
+    auto r = fail("no offscreen window");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return r;
+  }
+  SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (!r) {
+    auto res = fail("no renderer");
+    SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return res;
+  }
+  return std::make_shared<RenderDevice>(r, w, true);
+}
+
+void RenderDevice::OutputSize(int& w, int& h) const {
+  w = h = 0;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+}
+
+void RenderDevice::DestroyTextures() {
+  for (auto& [k, e] : images_)
+    for (auto& [size, t] : e.bySize)
+      if (t.sdl) SDL_DestroyTexture(t.sdl);
+  images_.clear();
+  for (auto& [k, e] : texts_)
+    if (e.tex.sdl) SDL_DestroyTexture(e.tex.sdl);
+  texts_.clear();
+  if (white_.sdl) SDL_DestroyTexture(white_.sdl);
+  white_ = {};
+  if (dot_.sdl) SDL_DestroyTexture(dot_.sdl);
+  dot_ = {};
+  if (target_) SDL_DestroyTexture(target_);
+  target_ = nullptr;
+}
+
+Texture* RenderDevice::White() {
+  if (!white_.sdl) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    if (s) {
+      SDL_FillRect(s, nullptr, 0xFFFFFFFFu);
+      white_.sdl = MakeTexture(renderer_, s);
+      white_.width = white_.height = 1;
+      SDL_FreeSurface(s);
+    }
+  }
+  return &white_;
+}
+
+Texture* RenderDevice::SoftDot() {
+  if (!dot_.sdl) {
+    constexpr int n = 64;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return White();
+    auto* px = static_cast<uint8_t*>(s->pixels);
+    for (int y = 0; y < n; ++y) {
+      for (int x = 0; x < n; ++x) {
+        float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+        float d = std::sqrt(dx * dx + dy * dy);
+        float a = Clamp01(1.0f - d);
+        a = a * a * (3 - 2 * a);  // smooth edge
+        uint8_t* p = px + y * s->pitch + x * 4;
+        p[0] = p[1] = p[2] = 255;
+        p[3] = static_cast<uint8_t>(a * 255.0f + 0.5f);
+      }
+    }
+    dot_.sdl = MakeTexture(renderer_, s);
+    dot_.width = dot_.height = n;
+    SDL_FreeSurface(s);
+  }
+  return dot_.sdl ? &dot_ : White();
+}
+
+std::filesystem::path RenderDevice::Resolve(const std::string& asset) const {
+  std::filesystem::path p(asset);
+  if (p.is_absolute()) return p;
+  return Runtime::Current().assetsDir() / p;
+}
+
+RenderDevice::ImageEntry& RenderDevice::Probe(const std::string& asset) {
+  ImageEntry& e = images_[asset];
+  if (e.probed) return e;
+  e.probed = true;
+  e.svg = EndsWithSvg(asset);
+  std::string path = Resolve(asset).string();
+  SDL_Surface* s = IMG_Load(path.c_str());
+  if (!s) {
+    e.failed = true;
+    LogError("image " + asset + " could not be read (" + path + "): " + IMG_GetError());
+    return e;
+  }
+  e.naturalW = s->w;
+  e.naturalH = s->h;
+  if (!e.svg) {
+    Texture t{MakeTexture(renderer_, s), s->w, s->h};
+    if (t.sdl) e.bySize[0] = t;
+    else e.failed = true;
+  }
+  SDL_FreeSurface(s);
+  return e;
+}
+
+Vec2 RenderDevice::ImageSize(const std::string& asset) {
+  ImageEntry& e = Probe(asset);
+  if (e.failed) return {};
+  return {static_cast<float>(e.naturalW), static_cast<float>(e.naturalH)};
+}
+
+Texture* RenderDevice::ImageTexture(const std::string& asset, int w, int h) {
+  ImageEntry& e = Probe(asset);
+  if (e.failed || e.naturalW <= 0 || e.naturalH <= 0) return nullptr;
+  if (!e.svg) return &e.bySize.begin()->second;
+  // Rasterised at the drawn size (or the next step up), keeping the picture's shape.
+  float scale = std::max(static_cast<float>(std::abs(w)) / e.naturalW, static_cast<float>(std::abs(h)) / e.naturalH);
+  int rw = RasterStep(e.naturalW * std::max(scale, 1e-3f));
+  if (e.naturalH > e.naturalW)
+    rw = std::max(1, static_cast<int>(std::lround(RasterStep(e.naturalH * std::max(scale, 1e-3f)) *
+                                                   static_cast<float>(e.naturalW) / e.naturalH)));
+  auto it = e.bySize.find(rw);
+  if (it != e.bySize.end()) return &it->second;
+  int rh = std::max(1, static_cast<int>(std::lround(rw * static_cast<float>(e.naturalH) / e.naturalW)));
+  std::string path = Resolve(asset).string();
+  SDL_RWops* rw_ops = SDL_RWFromFile(path.c_str(), "rb");
+  SDL_Surface* s = rw_ops ? IMG_LoadSizedSVG_RW(rw_ops, rw, rh) : nullptr;
+  if (rw_ops) SDL_RWclose(rw_ops);
+  if (!s) {
+    if (reported_.insert("svg:" + asset).second)
+      LogError("image " + asset + " could not be rasterised: " + IMG_GetError());
+    return nullptr;
+  }
+  Texture t{MakeTexture(renderer_, s), s->w, s->h};
+  SDL_FreeSurface(s);
+  if (!t.sdl) return nullptr;
+  return &(e.bySize[rw] = t);
+}
+
+TTF_Font* RenderDevice::Font(const std::string& font, int pixelSize) {
+  if (!ttf_) return nullptr;
+  auto key = std::make_pair(font, pixelSize);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  std::string path = Resolve(font).string();
+  TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
+  if (!f && reported_.insert("font:" + font).second)
+    LogError("font " + font + " could not be read (" + path + "): " + TTF_GetError());
+  fonts_[key] = f;  // a failure is remembered too, so it is tried (and reported) once
+  return f;
+}
+
+int RenderDevice::MeasureText(const std::string& font, int pixelSize, const std::string& text) {
+  TTF_Font* f = Font(font, std::clamp(pixelSize, 1, 1024));
+  int w = 0, h = 0;
+  if (!f || text.empty() || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+TextTexture* RenderDevice::Text(const TextRequest& req) {
+  if (req.text.empty()) return nullptr;
+  int px = std::clamp(req.pixelSize, 1, 1024);
+  std::string key = req.font + '\x1f' + std::to_string(px) + '\x1f' + std::to_string(req.wrapWidth) + '\x1f' +
+                    std::to_string(req.align) + '\x1f' + req.text;
+  auto it = texts_.find(key);
+  if (it != texts_.end()) {
+    it->second.lastUsed = frame_;
+    return &it->second.tex;
+  }
+  TTF_Font* f = Font(req.font, px);
+  if (!f) return nullptr;
+
+  // Lines: explicit breaks, then greedy word wrapping within wrapWidth.
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= req.text.size()) {
+    size_t nl = req.text.find('\n', start);
+    std::string para = req.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    if (req.wrapWidth > 0 && !para.empty()) {
+      std::string line;
+      size_t p = 0;
+      while (p < para.size()) {
+        size_t sp = para.find(' ', p);
+        std::string word = para.substr(p, sp == std::string::npos ? std::string::npos : sp - p);
+        p = sp == std::string::npos ? para.size() : sp + 1;
+        std::string candidate = line.empty() ? word : line + " " + word;
+        int w = 0, h = 0;
+        TTF_SizeUTF8(f, candidate.c_str(), &w, &h);
+        if (w <= req.wrapWidth || line.empty()) {
+          line = candidate;
+        } else {
+          lines.push_back(line);
+          line = word;
+        }
+      }
+      lines.push_back(line);
+    } else {
+      lines.push_back(para);
+    }
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  std::vector<int> widths;
+  int maxW = 1;
+  for (const auto& l : lines) {
+    int w = 0, h = 0;
+    if (!l.empty()) TTF_SizeUTF8(f, l.c_str(), &w, &h);
+    widths.push_back(w);
+    maxW = std::max(maxW, w);
+  }
+  int skip = TTF_FontLineSkip(f);
+  int height = std::max(1, skip * static_cast<int>(lines.size() - 1) + TTF_FontHeight(f));
+  if (maxW > 8192 || height > 8192) {
+    if (reported_.insert("big:" + req.text.substr(0, 40)).second)
+      LogWarning("text too large to draw (" + std::to_string(maxW) + "x" + std::to_string(height) + " pixels): \"" +
+                 req.text.substr(0, 40) + "\"");
+    return nullptr;
+  }
+  SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, maxW, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!block) return nullptr;
+  SDL_FillRect(block, nullptr, 0x00FFFFFFu);
+  const SDL_Color white{255, 255, 255, 255};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, lines[i].c_str(), white);
+    if (!s) continue;
+    // Copied, not blended: blending onto the clear block would darken glyph edges.
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    int x = req.align == 1 ? (maxW - widths[i]) / 2 : req.align == 2 ? maxW - widths[i] : 0;
+    SDL_Rect dst{x, static_cast<int>(i) * skip, s->w, s->h};
+    SDL_BlitSurface(s, nullptr, block, &dst);
+    SDL_FreeSurface(s);
+  }
+  TextEntry e;
+  e.tex.sdl = MakeTexture(renderer_, block);
+  e.tex.width = block->w;
+  e.tex.height = block->h;
+  e.tex.lineHeight = skip;
+  e.lastUsed = frame_;
+  SDL_FreeSurface(block);
+  if (!e.tex.sdl) return nullptr;
+  return &(texts_[key] = e).tex;
+}
+
+void RenderDevice::EndFrame() {
+  ++frame_;
+  if (frame_ % 60 != 0) return;
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (it->second.lastUsed < frame_ - kTextKeepFrames) {
+      SDL_DestroyTexture(it->second.tex.sdl);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+bool RenderDevice::RenderToImage(Runtime& rt, int width, int height, engine::Image& out) {
+  if (width <= 0 || height <= 0) return false;
+  if (!target_ || targetW_ != width || targetH_ != height) {
+    if (target_) SDL_DestroyTexture(target_);
+    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    targetW_ = width;
+    targetH_ = height;
+    if (!target_) {
+      LogError(std::string("could not make an offscreen target: ") + SDL_GetError());
+      return false;
+    }
+  }
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, target_) != 0) {
+    LogError(std::string("could not draw offscreen: ") + SDL_GetError());
+    return false;
+  }
+  rt.GetSystem<RenderSystem>().RenderFrame(*this, width, height);
+  out.width = width;
+  out.height = height;
+  out.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+  int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), width * 4);
+  SDL_SetRenderTarget(renderer_, previous);
+  if (rc != 0) {
+    LogError(std::string("could not read the offscreen picture back: ") + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

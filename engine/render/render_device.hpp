@@ -1,0 +1,154 @@
+#pragma once
+// One SDL renderer and everything made for it: textures of image assets (SVG
+// rasterised at the size they are drawn, PNG as they are), rendered text and fonts.
+// The window backend owns the device of the window; tests and the benchmark open an
+// offscreen one. SDL types stay opaque here so that game code never sees SDL.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.hpp"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+class Runtime;
+
+struct Texture {
+  SDL_Texture* sdl = nullptr;
+  int width = 0, height = 0;
+};
+
+// A text block rendered white (tinted when drawn).
+struct TextTexture : Texture {
+  int lineHeight = 0;  // pixels between baselines
+};
+
+struct TextRequest {
+  std::string text;
+  std::string font;   // asset path ("fonts/DejaVuSans.ttf")
+  int pixelSize = 16;
+  int wrapWidth = 0;  // pixels; 0: lines break only at "\n"
+  int align = 0;      // 0 left, 1 centre, 2 right
+};
+
+// An RGBA picture read back from a target; rows top to bottom.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  // Pixel at (x, y) counted from the bottom-left corner, as screen points are.
+  Color At(int x, int y) const;
+  bool SavePng(const std::filesystem::path& file) const;
+};
+
+// Keeps SDL video and the GL library loaded for the rest of the process (call after
+// SDL video is up, before making a renderer).
+void KeepGraphicsLoaded();
+
+// An image asset's own size in pixels, read without any renderer (so it also serves
+// headless runs); (0, 0) when it cannot be read. Cached per file.
+Vec2 ImageNaturalSize(const std::string& asset);
+
+class RenderDevice {
+ public:
+  // Takes over a renderer (and its window, if given); both are destroyed with it.
+  RenderDevice(SDL_Renderer* renderer, SDL_Window* window, bool ownsVideo);
+  ~RenderDevice();
+  RenderDevice(const RenderDevice&) = delete;
+  RenderDevice& operator=(const RenderDevice&) = delete;
+
+  // A hidden window and its renderer for drawing without a display (SDL's offscreen
+  // video driver when there is none). Null, with the reason in *error, on failure.
+  static std::shared_ptr<RenderDevice> CreateOffscreen(int width, int height, std::string* error);
+
+  SDL_Renderer* renderer() const { return renderer_; }
+  // Differs between any two devices ever made (a texture pointer is only good for the
+  // device that made it).
+  unsigned long long id() const { return id_; }
+  SDL_Window* window() const { return window_; }
+  void OutputSize(int& w, int& h) const;
+
+  // A 1x1 white texture for untextured triangles.
+  Texture* White();
+  // A white dot fading out towards its rim (particles without a sprite).
+  Texture* SoftDot();
+  // An image asset (path under assets/, or absolute) for drawing at about w x h pixels;
+  // null (reported once per asset) when it cannot be read.
+  Texture* ImageTexture(const std::string& asset, int w, int h);
+  // The asset's own size in pixels; (0, 0) when it cannot be read.
+  Vec2 ImageSize(const std::string& asset);
+  // Null when the text is empty or the font cannot be read (reported once).
+  TextTexture* Text(const TextRequest& req);
+  // Width in pixels of a string in a font (for layout); 0 when the font is missing.
+  int MeasureText(const std::string& font, int pixelSize, const std::string& text);
+
+  // Draws the runtime's current state into an offscreen texture of the given size and
+  // reads it back (the screenshot path). False (logged) on failure.
+  bool RenderToImage(Runtime& rt, int width, int height, engine::Image& out);
+
+  // Drops text textures not used for a while; called once per drawn frame.
+  void EndFrame();
+  long long frame() const { return frame_; }
+
+ private:
+  struct ImageEntry {
+    bool probed = false;
+    bool svg = false;
+    bool failed = false;
+    int naturalW = 0, naturalH = 0;
+    std::map<int, Texture> bySize;  // by rasterised width (SVG) or 0 (bitmaps)
+  };
+  struct TextEntry {
+    TextTexture tex;
+    long long lastUsed = 0;
+  };
+  ImageEntry& Probe(const std::string& asset);
+  std::filesystem::path Resolve(const std::string& asset) const;
+  TTF_Font* Font(const std::string& font, int pixelSize);
+  void DestroyTextures();
+
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  bool ownsVideo_ = false;
+  bool ttf_ = false;
+  Texture white_;
+  Texture dot_;
+  std::unordered_map<std::string, ImageEntry> images_;
+  std::unordered_map<std::string, TextEntry> texts_;
+  std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+  std::set<std::string> reported_;
+  SDL_Texture* target_ = nullptr;
+  int targetW_ = 0, targetH_ = 0;
+  long long frame_ = 0;
+  unsigned long long id_ = 0;
+};
+
+// Remembers the texture a drawer used last, so that drawing the same picture at the
+// same size again skips the lookup by name.
+struct TextureMemo {
+  unsigned long long device = 0;
+  std::string asset;
+  int w = -1, h = -1;
+  Texture* texture = nullptr;
+  Texture* Get(RenderDevice& d, const std::string& a, int width, int height) {
+    if (device == d.id() && width == w && height == h && asset == a) return texture;
+    texture = d.ImageTexture(a, width, height);
+    device = d.id();
+    asset = a;
+    w = width;
+    h = height;
+    return texture;
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#include "engine/ui/ui_image.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/color_util.hpp"
+#include "engine/render/draw_context.hpp"
+#include "engine/render/render_device.hpp"
+#include "engine/render/world_text.hpp"
+#include "engine/ui/ui_text.hpp"
+
+namespace engine {
+
+RICO_REGISTER(UiImage)
+RICO_REGISTER(UiText)
+
+namespace {
+void Quad(DrawContext& ctx, Texture* tex, const Mat4& m, float x0, float y0, float x1, float y1, Color c) {
+  DrawVertex v[4];
+  v[0] = {m.MultiplyPoint({x0, y0, 0}), c, {0, 1}};
+  v[1] = {m.MultiplyPoint({x1, y0, 0}), c, {1, 1}};
+  v[2] = {m.MultiplyPoint({x1, y1, 0}), c, {1, 0}};
+  v[3] = {m.MultiplyPoint({x0, y1, 0}), c, {0, 0}};
+  ctx.AddQuad(tex, v, false);
+}
+
+// Screen pixels per unit of the object's own x and y axes.
+Vec2 AxisScale(const Mat4& m) { return {m.MultiplyVector({1, 0, 0}).Magnitude(), m.MultiplyVector({0, 1, 0}).Magnitude()}; }
+}  // namespace
+
+void UiImage::DrawUi(DrawContext& ctx, const UiRect::Area& a, const Mat4& m) {
+  Color c = Multiply(color, stateTint);
+  if (c.a <= 0 || a.width == 0 || a.height == 0) return;
+  const std::string& pic = stateSprite.empty() ? sprite : stateSprite;
+  Texture* tex = nullptr;
+  float x0 = a.x, y0 = a.y, x1 = a.x + a.width, y1 = a.y + a.height;
+  if (!pic.empty()) {
+    Vec2 s = AxisScale(m);
+    float w = a.width, h = a.height;
+    if (preserveAspect) {
+      Vec2 nat = ImageNaturalSize(pic);
+      if (nat.x > 0 && nat.y > 0) {
+        float k = std::min(std::fabs(a.width) / nat.x, std::fabs(a.height) / nat.y);
+        w = nat.x * k;
+        h = nat.y * k;
+        Vec2 mid = a.center();
+        x0 = mid.x - w * 0.5f;
+        x1 = mid.x + w * 0.5f;
+        y0 = mid.y - h * 0.5f;
+        y1 = mid.y + h * 0.5f;
+      }
+    }
+    tex = ctx.device().ImageTexture(pic, static_cast<int>(std::ceil(std::fabs(w) * s.x)),
+                                    static_cast<int>(std::ceil(std::fabs(h) * s.y)));
+    if (!tex) return;
+  }
+  Quad(ctx, tex, m, x0, y0, x1, y1, c);
+}
+
+void UiText::DrawUi(DrawContext& ctx, const UiRect::Area& a, const Mat4& m) {
+  Color c = Multiply(color, stateTint);
+  if (text.empty() || c.a <= 0 || fontSize <= 0) return;
+  float scale = AxisScale(m).y;
+  if (scale <= 0) return;
+  int px = QuantizePixelSize(fontSize * scale);
+  float unitsPerPx = fontSize / static_cast<float>(px);  // own units per raster pixel
+  int wrapPx = wrap && a.width > 0 ? static_cast<int>(std::floor(a.width / unitsPerPx)) : 0;
+  int ha = HorizontalOf(alignment), va = VerticalOf(alignment);
+  TextTexture* tex = ctx.device().Text({text, FontOrDefault(font, bold), px, wrapPx, ha});
+  if (!tex) return;
+  float w = tex->width * unitsPerPx, h = tex->height * unitsPerPx;
+  float x0 = ha == 0 ? a.x : ha == 1 ? a.x + (a.width - w) * 0.5f : a.x + a.width - w;
+  float y0 = va == 0 ? a.y + a.height - h : va == 1 ? a.y + (a.height - h) * 0.5f : a.y;
+  Quad(ctx, tex, m, x0, y0, x0 + w, y0 + h, c);
+}
+
+}  // namespace engine

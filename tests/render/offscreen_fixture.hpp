@@ -1,0 +1,76 @@
+#pragma once
+// A runtime that draws into an offscreen target of 640x360 (a 16:9 screen at half the
+// reference size), with helpers to read back what a player would see.
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/input/input.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/render_device.hpp"
+#include "support/test_runtime.hpp"
+
+namespace testing_support {
+
+class OffscreenTest : public RuntimeTest {
+ protected:
+  static constexpr int kW = 640, kH = 360;
+
+  void SetUp() override {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    RuntimeTest::SetUp();
+    engine::Input::SetScreenSize(kW, kH);
+    std::string err;
+    device = engine::RenderDevice::CreateOffscreen(kW, kH, &err);
+    ASSERT_TRUE(device) << err;
+  }
+  void TearDown() override {
+    device.reset();
+    RuntimeTest::TearDown();
+  }
+
+  const engine::Image& Render() {
+    EXPECT_TRUE(device->RenderToImage(*rt, kW, kH, image));
+    return image;
+  }
+  // Saves the last picture where a person can look at it; returns the path.
+  std::string Save(const std::string& name) {
+    std::string path = ::testing::TempDir() + name;
+    EXPECT_TRUE(image.SavePng(path));
+    std::printf("picture: %s\n", path.c_str());
+    return path;
+  }
+  // The pixel under a world point, as the main camera sees it.
+  engine::Color AtWorld(float x, float y, float z = 0) const {
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return engine::Color::Clear();
+    engine::Vec3 s = cam->WorldToScreenPoint({x, y, z});
+    return image.At(static_cast<int>(s.x), static_cast<int>(s.y));
+  }
+  // Pixels in a screen box (bottom-left origin) close to a colour.
+  int CountNear(int x0, int y0, int x1, int y1, engine::Color c, float tol = 0.1f) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (Near(image.At(x, y), c, tol)) ++n;
+    return n;
+  }
+  static bool Near(engine::Color a, engine::Color b, float tol = 0.06f) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+  }
+
+  std::shared_ptr<engine::RenderDevice> device;
+  engine::Image image;
+};
+
+inline std::string Rgb(engine::Color c) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f, %.2f)", c.r, c.g, c.b, c.a);
+  return buf;
+}
+
+}  // namespace testing_support
+
+#define EXPECT_COLOR(actual, expected)                                                        \
+  EXPECT_TRUE(testing_support::OffscreenTest::Near((actual), (expected)))                     \
+      << "got " << testing_support::Rgb(actual) << ", expected " << testing_support::Rgb(expected)

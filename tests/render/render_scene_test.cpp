@@ -1,0 +1,198 @@
+// What a player sees: scenes drawn offscreen, known pixels checked.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/object.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/line_drawer.hpp"
+#include "engine/render/mesh_drawer.hpp"
+#include "engine/particles/particle_effect.hpp"
+#include "engine/render/sprite_drawer.hpp"
+#include "render/offscreen_fixture.hpp"
+
+using namespace engine;
+using testing_support::LogCapture;
+
+namespace {
+
+const Color kFarBackground{0x20 / 255.f, 0x30 / 255.f, 0x40 / 255.f};
+const std::string kHalf = std::string(RICOSHOT_TEST_DATA_DIR) + "/render/half.svg";  // red left, blue right
+const Color kRed{1, 0, 0}, kBlue{0, 0, 1};
+
+class RenderTest : public testing_support::OffscreenTest {
+ protected:
+  Camera* MakeCamera(Color background = {0, 0, 0}) {
+    Object* o = rt->CreateObject("Camera");
+    o->SetTag("MainCamera");
+    o->transform().SetPosition({0, 0, -10});
+    auto* c = o->AddComponent<Camera>();
+    c->backgroundColor = background;
+    return c;
+  }
+  SpriteDrawer* MakeSprite(const std::string& name, Vec3 pos, Vec2 size, Color color = Color::White(),
+                           const std::string& sprite = "") {
+    Object* o = rt->CreateObject(name);
+    o->transform().SetPosition(pos);
+    auto* s = o->AddComponent<SpriteDrawer>();
+    s->size = size;
+    s->color = color;
+    s->sprite = sprite;
+    return s;
+  }
+};
+
+TEST_F(RenderTest, SceneFileShowsEveryKindOfDrawingInOrder) {
+  ASSERT_FALSE(rt->LoadSceneNow(std::string(RICOSHOT_TEST_DATA_DIR) + "/render/scene.json"));
+  Frames(1);
+  Render();
+  Save("render_scene.png");
+
+  // Two cameras: the far one clears and draws only its layer; the main one keeps it.
+  EXPECT_COLOR(AtWorld(0, 4.5f), kFarBackground);
+  EXPECT_COLOR(AtWorld(7.5f, 4.2f), Color(0, 1, 1));
+  EXPECT_COLOR(AtWorld(0, -1), kFarBackground) << "a layer outside the mask is not drawn";
+
+  EXPECT_COLOR(AtWorld(-6, 1), kRed);
+  // Inside the crate's inner panel (the SVG's #d99d52), off its diagonal plank.
+  EXPECT_COLOR(AtWorld(-2.4f, 2.4f), Color(0xd9 / 255.f, 0x9d / 255.f, 0x52 / 255.f));
+
+  // Sorting order beats file order; with equal order the nearer one is drawn last.
+  EXPECT_COLOR(AtWorld(2.5f, 2.5f), Color(0, 1, 0));
+  EXPECT_COLOR(AtWorld(3.8f, 3.8f), Color(1, 1, 0));
+  EXPECT_COLOR(AtWorld(6.2f, 2.2f), Color(1, 0, 1));
+  EXPECT_COLOR(AtWorld(7.2f, 3.2f), kBlue);
+
+  EXPECT_COLOR(AtWorld(-5.5f, -1), Color::White());
+  EXPECT_COLOR(AtWorld(-5.5f, -1.35f), kFarBackground) << "the line is 0.4 wide";
+  Color start = AtWorld(-7.8f, -2.48f), end = AtWorld(-3.3f, -2.47f);
+  EXPECT_GT(start.r, 0.8f);
+  EXPECT_GT(end.b, 0.8f);
+  EXPECT_LT(end.r, 0.3f);
+
+  EXPECT_COLOR(AtWorld(-0.6f, -3.6f), Color(0, 1, 128 / 255.f));
+  EXPECT_COLOR(AtWorld(0.2f, -2.2f), kFarBackground) << "beyond the triangle's long side";
+
+  // The glyph H on a line 2 units (72 px) high: its stems are white, the space between
+  // them is not.
+  Vec3 h = Camera::main()->WorldToScreenPoint({5, -2, 0});
+  int white = CountNear(static_cast<int>(h.x) - 36, static_cast<int>(h.y) - 36, static_cast<int>(h.x) + 36,
+                        static_cast<int>(h.y) + 36, Color::White(), 0.15f);
+  EXPECT_GT(white, 250);
+  EXPECT_LT(white, 2500);
+  EXPECT_COLOR(AtWorld(5, -1.4f), kFarBackground) << "between the stems, above the bar";
+
+  // The UI draws over the world: the orange panel covers a white sprite.
+  EXPECT_COLOR(AtWorld(8, -4.5f), Color(1, 0x80 / 255.f, 0));
+  EXPECT_COLOR(image.At(kW - 5, 5), Color(1, 0x80 / 255.f, 0));
+  EXPECT_COLOR(image.At(kW - 105, 5), kFarBackground) << "the panel is 200 reference units = 100 px wide";
+  // Cyrillic caption at the top left, 60 units = 30 px high.
+  EXPECT_GT(CountNear(10, kH - 60, 210, kH - 10, Color::White(), 0.15f), 300);
+}
+
+TEST_F(RenderTest, MirroredTransformsFlipTheSprite) {
+  MakeCamera();
+  MakeSprite("Plain", {-4, 0, 0}, {4, 4}, Color::White(), kHalf);
+  SpriteDrawer* mirrored = MakeSprite("Mirrored", {4, 0, 0}, {4, 4}, Color::White(), kHalf);
+  mirrored->transform().SetLocalScale({-1, 1, 1});
+  SpriteDrawer* turned = MakeSprite("Turned", {0, 3.5f, 0}, {2, 2}, Color::White(), kHalf);
+  turned->transform().SetEulerAngles({0, 180, 0});
+  Frames(1);
+  Render();
+  Save("render_mirrored.png");
+  EXPECT_COLOR(AtWorld(-5, 0), kRed);
+  EXPECT_COLOR(AtWorld(-3, 0), kBlue);
+  EXPECT_COLOR(AtWorld(3, 0), kBlue);
+  EXPECT_COLOR(AtWorld(5, 0), kRed);
+  EXPECT_COLOR(AtWorld(-0.5f, 3.5f), kBlue);
+  EXPECT_COLOR(AtWorld(0.5f, 3.5f), kRed);
+}
+
+TEST_F(RenderTest, ScrollSpeedMovesTheTextureAndTileRepeatsIt) {
+  MakeCamera();
+  SpriteDrawer* s = MakeSprite("Scrolling", {0, 2, 0}, {4, 2}, Color::White(), kHalf);
+  s->GetMaterial().SetVector("_ScrollSpeed", {0.5f, 0, 0, 0});
+  auto* line = rt->CreateObject("Tiled")->AddComponent<LineDrawer>();
+  line->texture = kHalf;
+  line->textureMode = LineTextureMode::Tile;
+  line->SetWidth(1, 1);
+  line->SetPositions({{-8, -3, 0}, {-4, -3, 0}});
+  Frames(60);  // one second of game time: the texture has moved half its width
+  Render();
+  Save("render_scroll.png");
+  EXPECT_COLOR(AtWorld(-1.5f, 2), kBlue);
+  EXPECT_COLOR(AtWorld(1.5f, 2), kRed);
+  // Tile mode: one repeat per world unit along the line.
+  EXPECT_COLOR(AtWorld(-7.75f, -3), kRed);
+  EXPECT_COLOR(AtWorld(-7.25f, -3), kBlue);
+  EXPECT_COLOR(AtWorld(-5.75f, -3), kRed);
+  EXPECT_COLOR(AtWorld(-4.25f, -3), kBlue);
+}
+
+TEST_F(RenderTest, PerspectiveShrinksWithDistanceAndClipsToItsRange) {
+  Camera* cam = MakeCamera();
+  cam->orthographic = false;
+  cam->fieldOfView = 53.130102f;  // sees 10 units high at distance 10, like size 5
+  cam->farClipPlane = 25;
+  MakeSprite("Near", {-4, 0, 0}, {2, 2}, kRed);
+  MakeSprite("Far", {4, 0, 10}, {2, 2}, kBlue);
+  MakeSprite("Behind the near plane", {0, -3, -9.9f}, {1, 1}, Color::White());
+  MakeSprite("Past the far plane", {0, 3, 20}, {8, 8}, Color::White());
+  Frames(1);
+  Render();
+  Save("render_perspective.png");
+  auto widthOf = [&](Color c, int row) {
+    int n = 0;
+    for (int x = 0; x < kW; ++x) n += Near(image.At(x, row), c);
+    return n;
+  };
+  EXPECT_NEAR(widthOf(kRed, kH / 2), 72, 2);   // 2 units at 36 px per unit
+  EXPECT_NEAR(widthOf(kBlue, kH / 2), 36, 2);  // twice as far: half as wide
+  EXPECT_EQ(CountNear(0, 0, kW, kH, Color::White()), 0);
+}
+
+TEST_F(RenderTest, ParticlesSortWithSprites) {
+  MakeCamera();
+  MakeSprite("Backdrop", {0, 0, 0}, {6, 6}, kBlue)->sortingOrder = 0;
+  MakeSprite("Cover", {3, 0, 0}, {2, 2}, Color::White())->sortingOrder = 2;
+  Object* o = rt->CreateObject("Sparks");
+  o->transform().SetPosition({2, 0, 0});
+  auto* fx = o->AddComponent<ParticleEffect>();
+  fx->playOnAwake = false;
+  fx->startSpeed = 0;
+  fx->startLifetime = 10;
+  fx->startSize = 3;
+  fx->startColor = kRed;
+  fx->sortingOrder = 1;
+  fx->Emit(1);
+  Frames(1);
+  Render();
+  Save("render_particles.png");
+  EXPECT_COLOR(AtWorld(1.9f, 0), kRed) << "the dot's middle, over the backdrop";
+  Color rim = AtWorld(1.0f, 0);
+  EXPECT_TRUE(rim.r > 0.2f && rim.b > 0.2f) << "its rim fades into the backdrop: " << testing_support::Rgb(rim);
+  EXPECT_COLOR(AtWorld(2.5f, 0), Color::White()) << "under the higher sorting order";
+  EXPECT_COLOR(AtWorld(-2.5f, 0), kBlue);
+}
+
+TEST_F(RenderTest, BadArtIsReportedOnceAndSkipped) {
+  LogCapture log;
+  MakeCamera({0, 0, 0});
+  MakeSprite("Missing", {0, 0, 0}, {2, 2}, Color::White(), "art/no_such_picture.svg");
+  auto* mesh = rt->CreateObject("Broken mesh")->AddComponent<MeshDrawer>();
+  mesh->mesh.vertices = {{2, 0, 0}, {4, 0, 0}, {2, 2, 0}};
+  mesh->mesh.triangles = {0, 2, 1, 0, 2, 7};  // the second triangle names no vertex
+  Frames(1);
+  Render();
+  Render();
+  int pictureLines = 0, meshLines = 0;
+  for (auto& l : log.lines) {
+    pictureLines += l.find("no_such_picture") != std::string::npos;
+    meshLines += l.find("Broken mesh") != std::string::npos;
+  }
+  EXPECT_EQ(pictureLines, 1);
+  EXPECT_EQ(meshLines, 1);
+  EXPECT_COLOR(AtWorld(0, 0), Color(0, 0, 0));
+  EXPECT_COLOR(AtWorld(2.5f, 0.5f), Color::White()) << "the valid triangle is still drawn";
+}
+
+}  // namespace
