@@ -1,12 +1,130 @@
 #include "game/game_app.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "game/core/game_manager.hpp"
+#include "game/core/solution_runner.hpp"
+#include "game/progress/player_data.hpp"
+
 namespace game {
+
+namespace {
+
+struct LaunchOptions {
+  int level = 0;  // one-based; 0 = not asked
+  std::string solution;
+  bool checkLevels = false;
+  std::filesystem::path tempDataDir;
+};
+
+LaunchOptions& Launch() {
+  static LaunchOptions o;
+  return o;
+}
+
+constexpr const char* kCatalogue = "levels/catalogue";
+
+std::optional<int> StartSolutionRun(engine::Runtime& rt, engine::AppOptions& opt) {
+  LaunchOptions& l = Launch();
+  Solution solution;
+  if (!l.solution.empty()) {
+    std::string err;
+    if (!Solution::Load(l.solution, solution, &err)) {
+      engine::LogError(err);
+      return 2;
+    }
+  }
+  // A fresh record for the run, so the player's own progress is never touched.
+  if (opt.dataDir.empty()) {
+    char pattern[] = "/tmp/ricoshot-run-XXXXXX";
+    if (char* dir = mkdtemp(pattern)) {
+      l.tempDataDir = dir;
+      rt.settings().Open(l.tempDataDir);
+    }
+  }
+  std::string err;
+  auto catalogue = LevelsData::Load(kCatalogue, &err);
+  if (!catalogue) {
+    engine::LogError(err);
+    return 2;
+  }
+  if (l.level < 1 || l.level > static_cast<int>(catalogue->levels.size())) {
+    engine::LogError("--level " + std::to_string(l.level) + ": the catalogue has levels 1 to " +
+                     std::to_string(catalogue->levels.size()));
+    return 2;
+  }
+  // The singletons the level scene reads, made before it loads (scene copies of them
+  // remove themselves).
+  auto* gm = rt.CreateObject("GameManager")->AddComponent<GameManager>();
+  gm->levelsData = catalogue;
+  auto* pd = rt.CreateObject("PlayerData")->AddComponent<PlayerData>();
+  pd->StartUp();
+  pd->curLevel = l.level - 1;
+  auto* runnerObject = rt.CreateObject("SolutionRunner");
+  rt.DontDestroyOnLoad(runnerObject);
+  auto* runner = runnerObject->AddComponent<SolutionRunner>();
+  runner->level = l.level;
+  runner->solution = solution;
+  if (opt.scene.empty()) opt.scene = "LevelScene";
+  return std::nullopt;
+}
+
+}  // namespace
 
 engine::AppConfig MakeAppConfig() {
   engine::AppConfig config;
   config.title = "Ricoshot";
   // The consent screen opens the game and goes on to the menu by itself.
   config.defaultScene = "Consent";
+  config.extraOptions = {
+      {"--level", "N", "play level N (1-based) from a fresh record in the level scene",
+       [](const std::string& v) {
+         char* end = nullptr;
+         long n = std::strtol(v.c_str(), &end, 10);
+         if (!end || *end || n < 1 || n > 100000) return false;
+         Launch().level = static_cast<int>(n);
+         return true;
+       }},
+      {"--solution", "FILE", "with --level: play the shots of a solution file and print the outcome",
+       [](const std::string& v) {
+         Launch().solution = v;
+         return !v.empty();
+       }},
+      {"--check-levels", "", "check every level of the catalogue and report malformed content",
+       [](const std::string&) {
+         Launch().checkLevels = true;
+         return true;
+       },
+       true},
+  };
+  config.onStart = [](engine::Runtime& rt, engine::AppOptions& opt) -> std::optional<int> {
+    LaunchOptions& l = Launch();
+    if (l.checkLevels) {
+      auto problems = CheckLevels(kCatalogue);
+      for (const auto& p : problems) std::printf("%s\n", p.c_str());
+      std::printf("%s\n", problems.empty() ? "all levels are sound" : "levels with problems found");
+      return problems.empty() ? 0 : 1;
+    }
+    if (!l.solution.empty() && l.level == 0) {
+      engine::LogError("--solution needs --level N");
+      return 2;
+    }
+    if (l.level > 0) return StartSolutionRun(rt, opt);
+    return std::nullopt;
+  };
+  config.onExit = [](engine::Runtime&) {
+    LaunchOptions& l = Launch();
+    if (!l.tempDataDir.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(l.tempDataDir, ec);
+    }
+    return 0;
+  };
   return config;
 }
 

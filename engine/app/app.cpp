@@ -127,6 +127,7 @@ int RunApp(int argc, char** argv, const AppConfig& config) {
         if (e.name != a) continue;
         handled = true;
         if (!e.valueName.empty() && !value(v)) return 2;
+        if (e.impliesHeadless) opt.headless = true;
         if (!e.handle(e.valueName.empty() ? std::string() : v)) {
           std::fprintf(stderr, "ricoshot: bad value for %s: %s\n", a.c_str(), v.c_str());
           return 2;
@@ -158,7 +159,13 @@ int RunApp(int argc, char** argv, const AppConfig& config) {
     }
     backend.reset();
   }
-  if (config.onStart) config.onStart(rt, opt);
+  if (config.onStart) {
+    if (std::optional<int> code = config.onStart(rt, opt)) {
+      rt.settings().Flush();
+      if (backend) backend->Shutdown(rt);
+      return *code;
+    }
+  }
 
   std::string first = opt.scene.empty() ? config.defaultScene : opt.scene;
   if (first.empty()) {
@@ -191,7 +198,10 @@ int RunApp(int argc, char** argv, const AppConfig& config) {
   }
 
   int code = g_quitCode;
-  if (config.onExit) code = config.onExit(rt);
+  // The game's exit step may report a failure of its own; it never hides one.
+  if (config.onExit) {
+    if (int c = config.onExit(rt); c != 0) code = c;
+  }
   if (!opt.screenshotFile.empty()) {
     if (!backend || !backend->SaveScreenshot(rt, opt.screenshotFile)) {
       LogError("could not save a screenshot to " + opt.screenshotFile);

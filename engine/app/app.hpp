@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,17 +55,19 @@ struct ExtraOption {
   std::string valueName;  // "N", or empty for a flag
   std::string help;
   std::function<bool(const std::string& value)> handle;  // false: bad value
+  bool impliesHeadless = false;  // a tool-like option that needs no window
 };
 
 struct AppConfig {
   std::string title = "Ricoshot";
   std::string defaultScene;
   std::vector<ExtraOption> extraOptions;
-  // Runs after the runtime exists and before the first scene loads.
-  std::function<void(Runtime&, const AppOptions&)> onStart;
+  // Runs after the runtime exists and before the first scene loads; it may change the
+  // options (the first scene). An exit code ends the run there (a tool-like option).
+  std::function<std::optional<int>(Runtime&, AppOptions&)> onStart;
   // Runs after every frame; return false to stop the loop.
   std::function<bool(Runtime&)> afterFrame;
-  // Runs once after the loop, before the dump; its result is the exit code when set.
+  // Runs once after the loop, before the dump; a non-zero result becomes the exit code.
   std::function<int(Runtime&)> onExit;
 };
 

@@ -1,0 +1,74 @@
+#pragma once
+// Plays a level headless from a solution file and reports the outcome: the level
+// designers' proof that a level can be won with its bullets, and with how many stars.
+//
+//   ricoshot --headless --level 3 --solution assets/levels/solutions/level03.json
+//
+// A solution file:
+//   {"stars": 3, "shots": [{"at": 0.5, "aim": [4.0, 1.2]}, {"at": 2.0, "aim": [-3, 0]}]}
+// Each shot presses at the aim point (world units) `at` game seconds after the level
+// starts and releases 0.1 s later, through the same input a player's finger uses.
+// The run prints one JSON line: level, won, lost, stars, ammoLeft, enemiesAlive, seconds.
+//
+// The level catalogue check (--check-levels) lives here too: it builds every level's
+// content without running it and reports malformed content with file and place.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/core/reflect.hpp"
+
+namespace game {
+
+struct SolutionShot {
+  float at = 0;
+  engine::Vec2 aim;
+  static void Describe(engine::RecordBuilder<SolutionShot>& b) {
+    b.Field("at", &SolutionShot::at).Field("aim", &SolutionShot::aim);
+  }
+};
+
+struct Solution {
+  int stars = 1;  // what the level designer claims the shots earn
+  std::vector<SolutionShot> shots;
+  static void Describe(engine::RecordBuilder<Solution>& b) {
+    b.Field("stars", &Solution::stars).Field("shots", &Solution::shots);
+  }
+  // Reads a solution file; false with the reason in *error.
+  static bool Load(const std::string& path, Solution& out, std::string* error);
+};
+
+// The rating of a won level by the bullets left: all regular bullets left (only gold
+// ones fired) is 3 stars, at least 2 left is 2, otherwise 1.
+int RateLevel(int ammoLeft, int regularAmmo);
+
+class SolutionRunner : public engine::Behaviour {
+  RICO_COMPONENT(SolutionRunner, engine::Behaviour)
+ public:
+  int level = 1;  // one-based
+  Solution solution;
+  float releaseAfter = 0.1f;
+  // How long the level may run after the last shot before the run gives up.
+  float settleSeconds = 12;
+
+  void OnUpdate() override;
+  bool finished() const { return finished_; }
+  const std::string& result() const { return result_; }
+
+ private:
+  void Finish();
+  bool started_ = false;
+  double startTime_ = 0;
+  size_t next_ = 0;          // next shot to press
+  double releaseAt_ = -1;    // pending release time, or -1
+  engine::Vec2 releasePoint_;
+  bool finished_ = false;
+  std::string result_;
+};
+
+// Builds every catalogue level's content staged (nothing runs) and returns one line per
+// problem; empty when every level is sound.
+std::vector<std::string> CheckLevels(const std::string& catalogue);
+
+}  // namespace game
