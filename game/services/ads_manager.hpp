@@ -1,9 +1,17 @@
 #pragma once
-// The gateway to the advertising service. Until the advertising client is wired in no
-// advert is ever ready, so an interstitial request runs its action at once and a
-// rewarded request does nothing, exactly as the gateway behaves before its client has
-// started.
+// The game's one gateway to the advertising client (game/platform/advert_client.hpp).
+// It starts the client, keeps one interstitial and one rewarded advert loaded (failed
+// loads retry after 2, 4, 8 ... seconds of game time, the count shared by both kinds
+// and reset by any successful load), shows the banner, and turns the client's events
+// into the screens' actions: an interstitial's action runs when it closes or fails to
+// show (at once when adverts are off, in test mode, or when none is ready); a rewarded
+// advert's action runs only when the reward is granted.
+//
+// The account key and unit identifiers are settings: assets/config/ads.json, member
+// names as the fields below; the texts in code are placeholders. A scene may still set
+// them on its AdsManager.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -11,21 +19,69 @@
 
 namespace game {
 
+// One per run, kept across scene loads; Instance() finds or makes it.
 class AdsManager : public GenericSingletonClass<AdsManager> {
   RICO_COMPONENT(AdsManager, engine::Behaviour)
  public:
-  std::string currentPlacement;
+  AdsManager();
+
+  bool useDebugger = false;
+  std::string mediationKey;
+  std::string androidInterstitialAdUnitId = "ANDROID_INTERSTITIAL_AD_UNIT_ID";
+  std::string androidRewardedAdUnitId = "ANDROID_REWARDED_AD_UNIT_ID";
+  std::string androidBannerAdUnitId = "ANDROID_BANNER_AD_UNIT_ID";
+  // The other mobile platform's units; this build never selects them.
+  std::string iOSInterstitialAdUnitId = "IOS_INTERSTITIAL_AD_UNIT_ID";
+  std::string iOSRewardedAdUnitId = "IOS_REWARDED_AD_UNIT_ID";
+  std::string iOSBannerAdUnitId = "IOS_BANNER_AD_UNIT_ID";
+  // The units in use, copied before the first frame.
+  std::string interstitialAdUnitId;
+  std::string rewardedAdUnitId;
+  std::string bannerAdUnitId;
+  int32_t retryAttempt = 0;
   std::function<void()> interstitialCallback;
   std::function<void()> rewardedVideoCallback;
+  std::string currentPlacement;  // kept for reference only
+
+  void OnStart() override;
 
   // An advert between a press and its action; the action runs when it closes.
   void ShowInterstitialAd(const std::string& placement, std::function<void()> callback);
-  // The action runs only when the reward is earned.
+  // The action runs only when the reward is earned; with nothing ready nothing happens.
   void ShowRewardedVideoAd(const std::string& placement, std::function<void()> callback);
+  void ShowBanner(const std::string& placement = {}, std::function<void()> callback = {});
+  void HideBanner();
+  void LoadInterstitial();
+  void LoadRewardedAd();
 
   static void Describe(engine::TypeBuilder<AdsManager>& t) {
-    t.Field("currentPlacement", &AdsManager::currentPlacement);
+    t.Field("useDebugger", &AdsManager::useDebugger)
+        .Field("mediationKey", &AdsManager::mediationKey)
+        .Field("androidInterstitialAdUnitId", &AdsManager::androidInterstitialAdUnitId)
+        .Field("androidRewardedAdUnitId", &AdsManager::androidRewardedAdUnitId)
+        .Field("androidBannerAdUnitId", &AdsManager::androidBannerAdUnitId)
+        .Field("iOSInterstitialAdUnitId", &AdsManager::iOSInterstitialAdUnitId)
+        .Field("iOSRewardedAdUnitId", &AdsManager::iOSRewardedAdUnitId)
+        .Field("iOSBannerAdUnitId", &AdsManager::iOSBannerAdUnitId)
+        .Field("interstitialAdUnitId", &AdsManager::interstitialAdUnitId)
+        .Field("rewardedAdUnitId", &AdsManager::rewardedAdUnitId)
+        .Field("bannerAdUnitId", &AdsManager::bannerAdUnitId)
+        .Field("retryAttempt", &AdsManager::retryAttempt)
+        .Field("currentPlacement", &AdsManager::currentPlacement)
+        .Op("LoadInterstitial", &AdsManager::LoadInterstitial)
+        .Op("LoadRewardedAd", &AdsManager::LoadRewardedAd)
+        .Op("HideBanner", &AdsManager::HideBanner);
   }
+
+ private:
+  void OnClientStarted();
+  void InitializeInterstitialAds();
+  void InitializeRewardedAds();
+  void InitializeBannerAds();
+  // Runs a stored or given action; an error it raises is logged and goes no further.
+  static void Run(const std::function<void()>& action);
+  void RetryLater(const char* op);
+  static bool TestMode();
 };
 
 }  // namespace game
