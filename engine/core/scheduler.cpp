@@ -42,7 +42,9 @@ void EndOfFrame::await_suspend(Sequence::Handle h) const { Stamp(h, WaitKind::En
 void WaitStep::await_suspend(Sequence::Handle h) const { Stamp(h, WaitKind::Step); }
 void WaitUntil::await_suspend(Sequence::Handle h) const {
   Stamp(h, WaitKind::Until);
-  h.promise().wait.pred = pred;
+  void* obj = obj_;
+  bool (*call)(void*) = call_;
+  h.promise().wait.pred = [obj, call] { return call(obj); };
 }
 
 bool Sequence::Awaiter::await_suspend(Handle outer) {

@@ -12,6 +12,7 @@
 
 #include <coroutine>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -107,11 +108,29 @@ struct WaitStep {
   void await_suspend(Sequence::Handle h) const;
   void await_resume() const noexcept {}
 };
-struct WaitUntil {
-  std::function<bool()> pred;
-  bool await_ready() const { return pred && pred(); }
+// Waits until pred() is true, checked once per frame. The predicate is not copied: it
+// must outlive the wait. A lambda written in the co_await itself does (it lives until
+// the expression ends), but GCC 12 destroys co_await temporaries twice, so such a
+// temporary must have nothing to destroy (capture `this` or references); give a
+// predicate that owns something (a shared_ptr) a name first:
+//   auto ready = [req] { return req->done(); };
+//   co_await engine::WaitUntil(ready);
+class WaitUntil {
+ public:
+  template <class F>
+  explicit WaitUntil(F&& f) : obj_(const_cast<void*>(static_cast<const void*>(&f))) {
+    using Fn = std::remove_reference_t<F>;
+    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<Fn>,
+                  "name a predicate that owns something before awaiting it (see WaitUntil)");
+    call_ = [](void* o) { return static_cast<bool>((*static_cast<Fn*>(o))()); };
+  }
+  bool await_ready() const { return call_(obj_); }
   void await_suspend(Sequence::Handle h) const;
   void await_resume() const noexcept {}
+
+ private:
+  void* obj_;
+  bool (*call_)(void*);
 };
 
 }  // namespace engine

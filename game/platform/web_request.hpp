@@ -4,7 +4,8 @@
 // the main thread; a sequence waits for `done()`.
 //
 //   auto req = WebRequest::Get(url, 5.0);
-//   co_await engine::WaitUntil{[req] { return req->done(); }};
+//   auto finished = [req] { return req->done(); };  // named: see engine::WaitUntil
+//   co_await engine::WaitUntil(finished);
 //   if (req->ok()) Use(req->text());
 //
 // Only http and https addresses are fetched (redirects too). A request gives up after

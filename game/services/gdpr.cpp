@@ -53,9 +53,9 @@ void GDPR::OnStart() {
 engine::Sequence GDPR::GetCountryCode() {
   std::shared_ptr<WebRequest> req = request_;
   if (!req) co_return;
-  // A named awaiter: GCC 12 destroys a temporary one holding captures twice.
-  engine::WaitUntil finished{[req] { return req->done(); }};
-  co_await finished;
+  // Named, because it owns a capture (see engine::WaitUntil).
+  auto finished = [req] { return req->done(); };
+  co_await engine::WaitUntil(finished);
   if (req->text().empty()) {
     StartGame();
     co_return;

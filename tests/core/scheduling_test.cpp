@@ -31,7 +31,7 @@ class Sequencer : public engine::Behaviour {
     log.push_back("f1@" + std::to_string(engine::Time::frameCount()));
     co_await engine::EndOfFrame{};
     log.push_back("eof@" + std::to_string(engine::Time::frameCount()));
-    co_await engine::WaitUntil{[this] { return flag; }};
+    co_await engine::WaitUntil([this] { return flag; });
     log.push_back("until@" + std::to_string(engine::Time::frameCount()));
   }
   engine::Sequence Inner() {
@@ -44,6 +44,12 @@ class Sequencer : public engine::Behaviour {
     log.push_back("outer-after");
     co_await Inner();
     log.push_back("outer-done");
+  }
+  // A predicate that owns a shared_ptr, named as WaitUntil asks.
+  engine::Sequence OwningWait(std::shared_ptr<int> gate) {
+    auto open = [gate] { return *gate > 0; };
+    co_await engine::WaitUntil(open);
+    log.push_back("gate open, holders " + std::to_string(gate.use_count()));
   }
   engine::Sequence Guarded() {
     std::shared_ptr<int> keep = alive;
@@ -106,6 +112,16 @@ TEST_F(Scheduling, FrameWaitsNestedSequencesAndSelfStop) {
   Frames(70);
   EXPECT_EQ(seq->log, (std::vector<std::string>{"inner-start", "inner-end", "outer-after", "inner-start",
                                                 "inner-end", "outer-done"}));
+
+  seq->log.clear();
+  auto gate = std::make_shared<int>(0);
+  seq->StartSequence("gate", seq->OwningWait(gate));
+  Frames(3);
+  *gate = 1;
+  Frames(1);
+  // The test, the parameter and the predicate's capture: nothing freed twice or leaked.
+  EXPECT_EQ(seq->log, (std::vector<std::string>{"gate open, holders 3"}));
+  EXPECT_EQ(gate.use_count(), 1);
 
   seq->log.clear();
   seq->StartSequence("self", seq->StopsItself());
