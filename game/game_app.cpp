@@ -45,6 +45,11 @@ std::optional<int> StartSolutionRun(engine::Runtime& rt, engine::AppOptions& opt
     if (char* dir = mkdtemp(pattern)) {
       l.tempDataDir = dir;
       rt.settings().Open(l.tempDataDir);
+      // Removed when the process ends, after the app's last save into it.
+      std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(Launch().tempDataDir, ec);
+      });
     }
   }
   std::string err;
@@ -116,14 +121,6 @@ engine::AppConfig MakeAppConfig() {
     }
     if (l.level > 0) return StartSolutionRun(rt, opt);
     return std::nullopt;
-  };
-  config.onExit = [](engine::Runtime&) {
-    LaunchOptions& l = Launch();
-    if (!l.tempDataDir.empty()) {
-      std::error_code ec;
-      std::filesystem::remove_all(l.tempDataDir, ec);
-    }
-    return 0;
   };
   return config;
 }
