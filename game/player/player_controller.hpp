@@ -1,0 +1,79 @@
+#pragma once
+// The player's finger on the shooter figure: a press away from the UI starts aiming
+// (laser and crosshair on, the hand turning towards the finger at every physics step),
+// a release fires one bullet from the muzzle, or clicks the empty gun. The figure's
+// horizontal scale says which way it faces; a figure facing left aims with the mirrored
+// angle and turns its bullets the other way round.
+
+#include <vector>
+
+#include "engine/core/reflect.hpp"
+#include "engine/render/sprite_drawer.hpp"
+
+namespace game {
+
+class PlayerController : public engine::Behaviour {
+  RICO_COMPONENT(PlayerController, engine::Behaviour)
+ public:
+  engine::Ref<engine::Object> playerHand;  // the arm's pivot, turned to aim
+  engine::Ref<engine::Object> shootPos;    // the muzzle
+  engine::Ref<engine::Object> targetPos;   // turns with the hand; gives the bullet's turn
+  engine::Ref<engine::SpriteDrawer> laser;
+  engine::Ref<engine::SpriteDrawer> targetIcon;
+  bool touch = false;  // aiming
+  engine::Template ammoTemplate;
+  engine::Template shotTemplate;
+
+  void OnStart() override;
+  void OnUpdate() override;
+  void OnStep() override;
+
+  static void Describe(engine::TypeBuilder<PlayerController>& t) {
+    t.Field("playerHand", &PlayerController::playerHand)
+        .Field("shootPos", &PlayerController::shootPos)
+        .Field("targetPos", &PlayerController::targetPos)
+        .Field("laser", &PlayerController::laser)
+        .Field("targetIcon", &PlayerController::targetIcon)
+        .Field("touch", &PlayerController::touch)
+        .Field("ammoTemplate", &PlayerController::ammoTemplate)
+        .Field("shotTemplate", &PlayerController::shotTemplate);
+  }
+
+ private:
+  void Shoot();
+  void ShowSight(bool on);
+  static bool IsPointerOverUIObject();
+  bool warnedNoCamera_ = false;
+};
+
+// One step of a scripted finger: at `time` game seconds after the script's start the
+// pointer moves to the world point `point` and goes down (or up).
+struct PointerStep {
+  float time = 0;
+  engine::Vec2 point;
+  bool down = true;
+  static void Describe(engine::RecordBuilder<PointerStep>& b) {
+    b.Field("time", &PointerStep::time).Field("point", &PointerStep::point).Field("down", &PointerStep::down);
+  }
+};
+
+// Plays a finger through the input layer, as the window would report it, for headless
+// runs of a level from the command line. World points go through the main camera. Not
+// placed in any shipped scene.
+class PointerScript : public engine::Behaviour {
+  RICO_COMPONENT(PointerScript, engine::Behaviour)
+ public:
+  std::vector<PointerStep> steps;
+  int done = 0;  // steps already played
+
+  void OnUpdate() override;
+
+  static void Describe(engine::TypeBuilder<PointerScript>& t) {
+    t.Field("steps", &PointerScript::steps).Field("done", &PointerScript::done);
+  }
+
+ private:
+  double elapsed_ = 0;
+};
+
+}  // namespace game
