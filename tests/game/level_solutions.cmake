@@ -1,0 +1,27 @@
+# Plays every catalogue level with its solution (assets/levels/solutions/levelNN.json)
+# through the executable and requires a win with the stars the solution claims.
+#   -DRICOSHOT=exe -DSOLUTIONS=assets/levels/solutions
+file(GLOB solutions ${SOLUTIONS}/level*.json)
+list(LENGTH solutions count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no solution files in ${SOLUTIONS}")
+endif()
+foreach(sol ${solutions})
+  get_filename_component(name ${sol} NAME_WE)
+  string(REGEX REPLACE "^level0*" "" level ${name})
+  file(READ ${sol} text)
+  string(JSON claimed GET "${text}" stars)
+  execute_process(
+    COMMAND ${RICOSHOT} --headless --level ${level} --solution ${sol}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "level ${level}: exit code ${rc}\n${err}")
+  endif()
+  string(STRIP "${out}" out)
+  string(JSON won GET "${out}" won)
+  string(JSON stars GET "${out}" stars)
+  if(NOT won OR NOT stars EQUAL claimed)
+    message(FATAL_ERROR "level ${level}: ${out} (the solution claims a win with ${claimed} stars)")
+  endif()
+  message(STATUS "level ${level}: ${out}")
+endforeach()
