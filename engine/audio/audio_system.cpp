@@ -29,10 +29,10 @@ bool SafeRelative(const std::string& name) {
 
 // Converts whatever SDL decoded into the clip format. (SDL_AudioCVT, not an audio
 // stream: a stream's resampler keeps back the last block of a short clip.)
-bool ConvertToClipFormat(const Uint8* data, Uint32 bytes, const SDL_AudioSpec& spec, std::vector<int16_t>& out,
+bool ConvertToClipFormat(const Uint8* data, Uint32 bytes, const SDL_AudioSpec& wav, std::vector<int16_t>& out,
                          std::string& error) {
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, AudioClip::kChannels,
+  if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, AudioClip::kChannels,
                         AudioClip::kSampleRate) < 0) {
     error = std::string("unsupported sample format: ") + SDL_GetError();
     return false;
@@ -52,15 +52,15 @@ bool ConvertToClipFormat(const Uint8* data, Uint32 bytes, const SDL_AudioSpec& s
 }
 
 bool DecodeWav(const std::filesystem::path& file, std::vector<int16_t>& out, std::string& error) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav;
   Uint8* buf = nullptr;
   Uint32 len = 0;
   SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb");
-  if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+  if (!rw || !SDL_LoadWAV_RW(rw, 1, &wav, &buf, &len)) {
     error = std::string("not a readable WAV file (") + SDL_GetError() + ")";
     return false;
   }
-  bool ok = ConvertToClipFormat(buf, len, spec, out, error);
+  bool ok = ConvertToClipFormat(buf, len, wav, out, error);
   SDL_FreeWAV(buf);
   return ok;
 }
