@@ -1,6 +1,7 @@
 #include "engine/scene/instantiate.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/core/reflect.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/scene/resources.hpp"
 #include "engine/scene/scene_loader.hpp"
@@ -30,6 +31,18 @@ Object* Instantiate(const Template& t, Transform* parent) { return Build(t, pare
 
 Object* Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
   return Build(t, parent, &position, &rotation);
+}
+
+Quat TemplateRotation(const Template& t) {
+  Quat q = Quat::Identity();
+  if (!t || !t.data().is_object() || !t.data().contains("rotation")) return q;
+  try {
+    ReadContext ctx;
+    FieldCodec<Quat>::Read(t.data()["rotation"], q, ctx);
+  } catch (const FieldError& e) {
+    LogWarning("template " + t.name() + ": rotation: " + e.what());
+  }
+  return q;
 }
 
 Object* Instantiate(const std::string& templateName, Vec3 position, Quat rotation, Transform* parent) {

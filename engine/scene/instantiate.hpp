@@ -14,6 +14,9 @@ class Transform;
 Object* Instantiate(const Template& t, Transform* parent = nullptr);
 // World position and rotation given; parented when parent is set.
 Object* Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent = nullptr);
+// The rotation a template gives its own root (identity when it sets none), for copies
+// placed at a point but keeping their authored turn.
+Quat TemplateRotation(const Template& t);
 // By asset name; logs and returns null when the template is missing.
 Object* Instantiate(const std::string& templateName, Vec3 position, Quat rotation, Transform* parent = nullptr);
 

@@ -17,18 +17,6 @@ void CallOn(engine::Object& o, std::string_view type, std::string_view op) {
   if (engine::Component* c = o.GetComponentByTypeName(type)) c->CallOperation(op);
 }
 
-// The turn a template gives its own root.
-engine::Quat OwnRotation(const engine::Template& t) {
-  engine::Quat q = engine::Quat::Identity();
-  if (!t.data().is_object() || !t.data().contains("rotation")) return q;
-  try {
-    engine::ReadContext ctx;
-    engine::FieldCodec<engine::Quat>::Read(t.data()["rotation"], q, ctx);
-  } catch (const engine::FieldError& e) {
-    engine::LogWarning("template " + t.name() + ": rotation: " + e.what());
-  }
-  return q;
-}
 }  // namespace
 
 void Bullet::OnStart() {
@@ -91,7 +79,7 @@ void Bullet::OnTriggerBegin(engine::Shape& other) {
     stopping = true;
   } else if (area.CompareTag("Barrier")) {
     if (destructionParticles)
-      engine::Instantiate(destructionParticles, transform().position(), OwnRotation(destructionParticles));
+      engine::Instantiate(destructionParticles, transform().position(), engine::TemplateRotation(destructionParticles));
     engine::Destroy(&gameObject());
   }
 }

@@ -19,19 +19,6 @@ namespace game {
 RICO_REGISTER(Body)
 
 namespace {
-// The turn a template gives its own root (effects keep their authored orientation).
-engine::Quat OwnRotation(const engine::Template& t) {
-  engine::Quat q = engine::Quat::Identity();
-  if (!t || !t.data().is_object() || !t.data().contains("rotation")) return q;
-  try {
-    engine::ReadContext ctx;
-    engine::FieldCodec<engine::Quat>::Read(t.data()["rotation"], q, ctx);
-  } catch (const engine::FieldError& e) {
-    engine::LogWarning("template " + t.name() + ": rotation: " + e.what());
-  }
-  return q;
-}
-
 bool Tagged(const engine::Object& o, std::initializer_list<const char*> tags) {
   for (const char* t : tags)
     if (o.CompareTag(t)) return true;
@@ -129,7 +116,7 @@ void Body::OnContactBegin(const engine::Contact& contact) {
   hitForce = contact.relativeVelocity.SqrMagnitude();
   const float s = hitForce * forceBounce;
   if (s > 2 && !attack && pd->blood)
-    ParticleEffect(rd->_hitParticle, engine::Vec3{P.x, P.y, -1}, OwnRotation(rd->_hitParticle));
+    ParticleEffect(rd->_hitParticle, engine::Vec3{P.x, P.y, -1}, engine::TemplateRotation(rd->_hitParticle));
   if (s > 5 && Tagged(*other, {"Obstacle", "Ground"})) StartSequence("Redness", Redness());
   if (Tagged(*other, {"Obstacle", "Box"}) && rd->IsAlive()) {
     const engine::PhysicsBody* ob = contact.otherBody.get();
