@@ -7,6 +7,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/render_device.hpp"
 #include "ragdoll_fixture.hpp"
+#include "support/offscreen_view.hpp"
 
 namespace figures_test {
 namespace {
@@ -15,28 +16,21 @@ using engine::Color;
 using game::BodyTypes;
 using game::Ragdoll;
 
-class FigureRenderTest : public FigureTest {
+class FigureRenderTest : public FigureTest, protected testing_support::OffscreenView {
  protected:
   static constexpr int kW = 844, kH = 390;  // a phone held sideways, in points
 
   void SetUp() override {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     FigureTest::SetUp();
-    engine::Input::SetScreenSize(kW, kH);
-    std::string err;
-    device = engine::RenderDevice::CreateOffscreen(kW, kH, &err);
-    ASSERT_TRUE(device) << err;
+    ASSERT_TRUE(OpenView(kW, kH));
   }
   void TearDown() override {
-    device.reset();
+    CloseView();
     FigureTest::TearDown();
   }
   std::string Shoot(const std::string& name) {
     EXPECT_TRUE(device->RenderToImage(*rt, kW, kH, image));
-    const std::string path = ::testing::TempDir() + name;
-    EXPECT_TRUE(image.SavePng(path));
-    std::printf("picture: %s\n", path.c_str());
-    return path;
+    return SavePicture(name);
   }
   Color At(engine::Vec3 world) const {
     engine::Vec3 s = engine::Camera::main()->WorldToScreenPoint(world);
@@ -49,8 +43,6 @@ class FigureRenderTest : public FigureTest {
   }
   engine::Vec3 PartAt(Ragdoll* r, BodyTypes t) { return Part(r, t)->transform().position(); }
 
-  std::shared_ptr<engine::RenderDevice> device;
-  engine::Image image;
 };
 
 TEST_F(FigureRenderTest, AnEnemyAndABystanderReadAsStickFigures) {

@@ -8,32 +8,27 @@
 #include "game/player/player_controller.hpp"
 #include "game/ui/popup.hpp"
 #include "shooting_fixture.hpp"
+#include "support/offscreen_view.hpp"
 
 namespace {
 
 using engine::Color;
 using engine::Vec2;
 
-class LookTest : public shooting_testing::ShootingTest {
+class LookTest : public shooting_testing::ShootingTest, protected testing_support::OffscreenView {
  protected:
   static constexpr int kW = 960, kH = 540;
   void SetUp() override {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ShootingTest::SetUp();
-    engine::Input::SetScreenSize(kW, kH);
-    std::string err;
-    device = engine::RenderDevice::CreateOffscreen(kW, kH, &err);
-    ASSERT_TRUE(device) << err;
+    ASSERT_TRUE(OpenView(kW, kH));
   }
   void TearDown() override {
-    device.reset();
+    CloseView();
     ShootingTest::TearDown();
   }
   void Render(const std::string& name) {
     ASSERT_TRUE(device->RenderToImage(*rt, kW, kH, image));
-    const std::string path = ::testing::TempDir() + name;
-    EXPECT_TRUE(image.SavePng(path));
-    std::printf("picture: %s\n", path.c_str());
+    SavePicture(name);
   }
   Color AtWorld(Vec2 p) const {
     Vec2 s = Screen(p);
@@ -41,8 +36,6 @@ class LookTest : public shooting_testing::ShootingTest {
   }
   static bool Reddish(Color c) { return c.r > 0.7f && c.g < 0.55f && c.b < 0.55f; }
 
-  std::shared_ptr<engine::RenderDevice> device;
-  engine::Image image;
 };
 
 TEST_F(LookTest, TheSightRunsFromTheMuzzleToTheFinger) {

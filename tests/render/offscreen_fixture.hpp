@@ -8,24 +8,21 @@
 #include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/render_device.hpp"
+#include "support/offscreen_view.hpp"
 #include "support/test_runtime.hpp"
 
 namespace testing_support {
 
-class OffscreenTest : public RuntimeTest {
+class OffscreenTest : public RuntimeTest, protected OffscreenView {
  protected:
   static constexpr int kW = 640, kH = 360;
 
   void SetUp() override {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     RuntimeTest::SetUp();
-    engine::Input::SetScreenSize(kW, kH);
-    std::string err;
-    device = engine::RenderDevice::CreateOffscreen(kW, kH, &err);
-    ASSERT_TRUE(device) << err;
+    ASSERT_TRUE(OpenView(kW, kH));
   }
   void TearDown() override {
-    device.reset();
+    CloseView();
     RuntimeTest::TearDown();
   }
 
@@ -33,13 +30,7 @@ class OffscreenTest : public RuntimeTest {
     EXPECT_TRUE(device->RenderToImage(*rt, kW, kH, image));
     return image;
   }
-  // Saves the last picture where a person can look at it; returns the path.
-  std::string Save(const std::string& name) {
-    std::string path = ::testing::TempDir() + name;
-    EXPECT_TRUE(image.SavePng(path));
-    std::printf("picture: %s\n", path.c_str());
-    return path;
-  }
+  std::string Save(const std::string& name) { return SavePicture(name); }
   // The pixel under a world point, as the main camera sees it.
   engine::Color AtWorld(float x, float y, float z = 0) const {
     engine::Camera* cam = engine::Camera::main();
@@ -59,8 +50,6 @@ class OffscreenTest : public RuntimeTest {
     return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
   }
 
-  std::shared_ptr<engine::RenderDevice> device;
-  engine::Image image;
 };
 
 inline std::string Rgb(engine::Color c) {
