@@ -14,6 +14,7 @@
 #include "game/core/level_manager.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/ragdoll/ragdoll.hpp"
+#include "game/ui/result_panel.hpp"
 
 namespace game {
 
@@ -40,12 +41,6 @@ bool Solution::Load(const std::string& path, Solution& out, std::string* error) 
       return false;
     }
   return true;
-}
-
-int RateLevel(int ammoLeft, int regularAmmo) {
-  if (ammoLeft >= regularAmmo) return 3;
-  if (ammoLeft >= 2) return 2;
-  return 1;
 }
 
 namespace {
@@ -95,7 +90,7 @@ void SolutionRunner::Finish() {
   nlohmann::json j = {{"level", level},
                       {"won", won},
                       {"lost", lm && lm->GameOver()},
-                      {"stars", won && lv ? RateLevel(ammo, lv->regularAmmo) : 0},
+                      {"stars", won && lv ? ResultPanel::RateStars(ammo, lv->regularAmmo) : 0},
                       {"ammoLeft", ammo},
                       {"enemiesAlive", lm ? lm->EnemiesAlive() : 0},
                       {"seconds", std::round((engine::Time::time() - startTime_) * 1000) / 1000}};

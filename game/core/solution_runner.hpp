@@ -39,10 +39,6 @@ struct Solution {
   static bool Load(const std::string& path, Solution& out, std::string* error);
 };
 
-// The rating of a won level by the bullets left: all regular bullets left (only gold
-// ones fired) is 3 stars, at least 2 left is 2, otherwise 1.
-int RateLevel(int ammoLeft, int regularAmmo);
-
 class SolutionRunner : public engine::Behaviour {
   RICO_COMPONENT(SolutionRunner, engine::Behaviour)
  public:
