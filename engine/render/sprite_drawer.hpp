@@ -5,6 +5,7 @@
 // (0..1 across the quad). A mirrored transform mirrors the picture.
 
 #include <string>
+#include "engine/anim/color_target.hpp"
 
 #include "engine/render/drawer.hpp"
 #include "engine/render/material.hpp"
@@ -12,9 +13,11 @@
 
 namespace engine {
 
-class SpriteDrawer : public Drawer {
+class SpriteDrawer : public Drawer, public ColorTarget {
   RICO_COMPONENT(SpriteDrawer, Drawer)
  public:
+  Color GetColor() const override { return color; }
+  void SetColor(const Color& c) override { color = c; }
   std::string sprite;
   Color color = Color::White();
   Vec2 size{0, 0};

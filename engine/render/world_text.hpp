@@ -4,6 +4,7 @@
 // lines line up. Drawn in DejaVu Sans unless another font asset is named.
 
 #include <string>
+#include "engine/anim/color_target.hpp"
 
 #include "engine/render/drawer.hpp"
 #include "engine/render/text_align.hpp"
@@ -13,9 +14,11 @@ namespace engine {
 inline constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
 inline constexpr const char* kDefaultBoldFont = "fonts/DejaVuSans-Bold.ttf";
 
-class WorldText : public Drawer {
+class WorldText : public Drawer, public ColorTarget {
   RICO_COMPONENT(WorldText, Drawer)
  public:
+  Color GetColor() const override { return color; }
+  void SetColor(const Color& c) override { color = c; }
   std::string text;
   std::string font;  // empty: DejaVu Sans (bold when `bold`)
   bool bold = false;

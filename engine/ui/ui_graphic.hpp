@@ -3,6 +3,7 @@
 // pointer hits: it blocks presses meant for the game and receives button presses.
 
 #include <string>
+#include "engine/anim/color_target.hpp"
 
 #include "engine/core/reflect.hpp"
 #include "engine/ui/ui_rect.hpp"
@@ -11,9 +12,11 @@ namespace engine {
 
 class DrawContext;
 
-class UiGraphic : public Behaviour {
+class UiGraphic : public Behaviour, public ColorTarget {
   RICO_COMPONENT(UiGraphic, Behaviour)
  public:
+  Color GetColor() const override { return color; }
+  void SetColor(const Color& c) override { color = c; }
   Color color = Color::White();
   bool raycastTarget = true;
 

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "engine/anim/animator.hpp"
 #include "engine/anim/clip_animation.hpp"
 #include "engine/anim/color_target.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/time.hpp"
+#include "engine/render/sprite_drawer.hpp"
+#include "engine/render/world_text.hpp"
+#include "engine/ui/ui_image.hpp"
+#include "engine/ui/ui_text.hpp"
 #include "support/test_runtime.hpp"
 
 using engine::AnimationClip;
@@ -364,6 +369,39 @@ TEST_F(AnimTest, ScenesCarryClipsByNameAndInline) {
   std::string all = err.value_or("");
   for (auto& l : log.lines) all += l;
   EXPECT_NE(all.find("tilt"), std::string::npos) << all;
+}
+
+}  // namespace
+
+namespace {
+
+// Effects fade their pictures and texts through colour curves.
+TEST_F(AnimTest, DrawersAndUiGraphicsFollowColourAndAlphaCurves) {
+  struct Kind {
+    const char* name;
+    std::function<engine::Component*(Object&)> add;
+  };
+  const Kind kinds[] = {
+      {"SpriteDrawer", [](Object& o) { return o.AddComponent<engine::SpriteDrawer>(); }},
+      {"WorldText", [](Object& o) { return o.AddComponent<engine::WorldText>(); }},
+      {"UiImage", [](Object& o) { return o.AddComponent<engine::UiImage>(); }},
+      {"UiText", [](Object& o) { return o.AddComponent<engine::UiText>(); }},
+  };
+  for (const Kind& k : kinds) {
+    Object* o = rt->CreateObject(k.name);
+    auto* target = dynamic_cast<engine::ColorTarget*>(k.add(*o));
+    ASSERT_NE(target, nullptr) << k.name;
+    auto* anim = o->AddComponent<ClipAnimation>();
+    anim->clip = Clip(R"({"curves": [
+      {"property": "color", "keys": [{"time": 0, "value": [1, 0, 0]}, {"time": 1, "value": [0, 0, 1]}]},
+      {"property": "alpha", "keys": [{"time": 0, "value": 1}, {"time": 1, "value": 0}]}]})");
+    anim->Play();
+    Frames(2, 0.25);
+    const Color c = target->GetColor();
+    EXPECT_NEAR(c.r, 0.5f, 1e-4) << k.name;
+    EXPECT_NEAR(c.b, 0.5f, 1e-4) << k.name;
+    EXPECT_NEAR(c.a, 0.5f, 1e-4) << k.name;
+  }
 }
 
 }  // namespace

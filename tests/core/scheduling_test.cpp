@@ -209,3 +209,22 @@ TEST_F(Scheduling, FreeDelayedActionsRunOnceAndCanBeKilled) {
 }
 
 }  // namespace
+
+#include "engine/core/time.hpp"
+#include "engine/scene/lifetime.hpp"
+
+namespace {
+
+TEST_F(Scheduling, ALifetimeRemovesItsObjectAfterItsSecondsOfGameTime) {
+  engine::Object* fx = rt->CreateObject("Effect");
+  fx->AddComponent<engine::Lifetime>()->seconds = 0.5f;
+  engine::Ref<engine::Object> ref = fx;
+  engine::Time::SetTimeScale(0.5f);  // slow motion stretches it
+  Frames(59, 1.0 / 60);
+  EXPECT_TRUE(ref) << "0.49 s of game time";
+  Frames(3, 1.0 / 60);
+  EXPECT_FALSE(ref);
+  engine::Time::SetTimeScale(1);
+}
+
+}  // namespace
