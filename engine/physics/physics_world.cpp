@@ -66,6 +66,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
   int positionIterations = 3;
 
   std::vector<PhysicsBody*> bodies;    // parents before children once sorted
+  std::vector<PhysicsBody*> entered;   // the same, in the order they were listed
   std::vector<PhysicsBody*> moving;    // with a MovePosition / MoveRotation pending
   std::vector<PhysicsBody*> sweeping;  // kinematic bodies lent a velocity for one step
   bool bodiesDirty = false;
@@ -285,6 +286,7 @@ void PhysicsWorld::AddBody(PhysicsBody& b) {
   if (b.listed_) return;
   b.listed_ = true;
   impl_->bodies.push_back(&b);
+  impl_->entered.push_back(&b);
   impl_->bodiesDirty = true;
 }
 void PhysicsWorld::RemoveBody(PhysicsBody& b) {
@@ -296,6 +298,7 @@ void PhysicsWorld::RemoveBody(PhysicsBody& b) {
   if (!b.listed_) return;
   b.listed_ = false;
   std::erase(impl_->bodies, &b);
+  std::erase(impl_->entered, &b);
 }
 void PhysicsWorld::QueueMove(PhysicsBody& b) {
   if (b.movePending_) return;
@@ -459,10 +462,13 @@ uint32_t PhysicsWorld::GetLayerCollisionMask(int layer) const {
 // ---------------------------------------------------------------- stepping
 
 std::vector<PhysicsBody*> PhysicsWorld::AllBodies() const {
-  // In the order they entered the world: the runtime's component order.
+  // In the order they entered the world. Blasts ask for this with every body of a
+  // level listed, so it reads the world's own list instead of searching the scene.
   std::vector<PhysicsBody*> out;
-  for (PhysicsBody* b : Runtime::Current().FindAll<PhysicsBody>())
-    if (b->inWorld()) out.push_back(b);
+  out.reserve(impl_->entered.size());
+  for (PhysicsBody* b : impl_->entered)
+    if (b->inWorld() && !b->IsDestroyed() && b->gameObject().activeInHierarchy())
+      out.push_back(b);
   return out;
 }
 
