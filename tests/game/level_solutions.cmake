@@ -1,10 +1,26 @@
 # Plays every catalogue level with its solution (assets/levels/solutions/levelNN.json)
 # through the executable and requires a win with the stars the solution claims.
-#   -DRICOSHOT=exe -DSOLUTIONS=assets/levels/solutions
+#   -DRICOSHOT=exe -DSOLUTIONS=assets/levels/solutions -DCATALOGUE=assets/levels/catalogue.json
 file(GLOB solutions ${SOLUTIONS}/level*.json)
 list(LENGTH solutions count)
 if(count EQUAL 0)
   message(FATAL_ERROR "no solution files in ${SOLUTIONS}")
+endif()
+# Every level of the catalogue needs its proof, and every proof its level.
+file(READ ${CATALOGUE} catalogue)
+string(JSON levels LENGTH "${catalogue}" levels)
+foreach(n RANGE 1 ${levels})
+  string(LENGTH "${n}" digits)
+  set(name "level${n}")
+  if(digits EQUAL 1)
+    set(name "level0${n}")
+  endif()
+  if(NOT EXISTS ${SOLUTIONS}/${name}.json)
+    message(FATAL_ERROR "catalogue level ${n} has no solution file ${SOLUTIONS}/${name}.json")
+  endif()
+endforeach()
+if(NOT count EQUAL levels)
+  message(FATAL_ERROR "${count} solution files for ${levels} catalogue levels")
 endif()
 foreach(sol ${solutions})
   get_filename_component(name ${sol} NAME_WE)
