@@ -3,14 +3,8 @@
 #   -DRICOSHOT=exe -DASSETS=assets/ -DDATA=tests/data/game/explosives -DWORK=scratch folder
 
 # The shipped assets with the test catalogue and level in place of the real ones.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/assets)
-file(GLOB entries RELATIVE ${ASSETS} ${ASSETS}/*)
-foreach(e ${entries})
-  if(NOT e STREQUAL "levels")
-    file(CREATE_LINK ${ASSETS}/${e} ${WORK}/assets/${e} SYMBOLIC)
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/shipped_assets.cmake)
+link_shipped_assets(${WORK} ${ASSETS})
 file(CREATE_LINK ${DATA}/levels ${WORK}/assets/levels SYMBOLIC)
 set(ENV{RICOSHOT_ASSETS} ${WORK}/assets)
 

@@ -5,14 +5,9 @@
 #   -DRICOSHOT=exe -DASSETS=assets/ -DDATA=tests/data/game/shooting -DWORK=scratch folder
 
 # The shipped assets with the test catalogue in place of the real one.
-file(REMOVE_RECURSE ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/shipped_assets.cmake)
+link_shipped_assets(${WORK} ${ASSETS})
 file(MAKE_DIRECTORY ${WORK}/assets/levels)
-file(GLOB entries RELATIVE ${ASSETS} ${ASSETS}/*)
-foreach(e ${entries})
-  if(NOT e STREQUAL "levels")
-    file(CREATE_LINK ${ASSETS}/${e} ${WORK}/assets/${e} SYMBOLIC)
-  endif()
-endforeach()
 file(GLOB levels ${ASSETS}/levels/*.json ${DATA}/levels/shooting_*.json)
 foreach(f ${levels})
   get_filename_component(n ${f} NAME)
