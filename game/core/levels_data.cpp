@@ -1,5 +1,8 @@
 #include "game/core/levels_data.hpp"
 
+#include <set>
+
+#include "engine/core/log.hpp"
 #include "engine/scene/resources.hpp"
 
 namespace game {
@@ -19,6 +22,26 @@ std::shared_ptr<const LevelsData> LevelsData::Load(const std::string& name, std:
     j = engine::Json::parse(*text);
   } catch (const engine::Json::parse_error& e) {
     return fail(file + ": not valid JSON at byte " + std::to_string(e.byte));
+  }
+  // One level whose content is missing or broken must not take the menus and every other
+  // level with it: that entry keeps no content (the level scene says so when it starts).
+  if (j.is_object() && j.contains("levels") && j["levels"].is_array()) {
+    engine::Json& levels = j["levels"];
+    for (size_t i = 0; i < levels.size(); ++i) {
+      engine::Json& entry = levels[i];
+      if (!entry.is_object() || !entry.contains("sceneTemplate") ||
+          !entry["sceneTemplate"].is_string())
+        continue;
+      std::string why;
+      if (engine::Resources::LoadTemplate(entry["sceneTemplate"].get<std::string>(), &why))
+        continue;
+      // Every scene that loads the catalogue reads it again: say it once per run.
+      static std::set<std::string> said;
+      std::string line = file + ": levels: [" + std::to_string(i) + "]: " + why +
+                         "; that level has no content";
+      if (said.insert(line).second) engine::LogError(line);
+      entry["sceneTemplate"] = nullptr;
+    }
   }
   auto data = std::make_shared<LevelsData>();
   engine::ReadContext ctx;

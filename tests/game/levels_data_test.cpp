@@ -20,7 +20,6 @@ TEST_F(CatalogueTest, BrokenCataloguesAreReportedByName) {
   } cases[] = {
       {"levels/no_such_catalogue", "not found"}, {"levels/bad_syntax", "not valid JSON"},
       {"levels/bad_type", "regularAmmo"},        {"levels/bad_empty", "no level"},
-      {"levels/bad_template", "no_such_level"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -32,6 +31,18 @@ TEST_F(CatalogueTest, BrokenCataloguesAreReportedByName) {
   EXPECT_EQ(ok->levels.size(), 3u);
   EXPECT_EQ(ok->levels[1].name, "two");
   EXPECT_EQ(ok->assetName, "levels/test_catalogue");
+}
+
+TEST_F(CatalogueTest, ALevelWithMissingContentKeepsItsPlaceAndSparesTheOthers) {
+  testing_support::LogCapture log;
+  auto data = LevelsData::Load("levels/bad_template", nullptr);
+  ASSERT_NE(data, nullptr) << "the menus and the other levels still open";
+  ASSERT_EQ(data->levels.size(), 3u) << "later levels keep their numbers";
+  EXPECT_TRUE(data->levels[0].sceneTemplate);
+  EXPECT_FALSE(data->levels[1].sceneTemplate);
+  EXPECT_TRUE(data->levels[2].sceneTemplate);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("no_such_level"), std::string::npos) << log.lines[0];
 }
 
 class ShippedAssets : public testing_support::RuntimeTest {};
