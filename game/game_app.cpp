@@ -75,6 +75,8 @@ std::optional<int> StartSolutionRun(engine::Runtime& rt, engine::AppOptions& opt
   auto* runner = runnerObject->AddComponent<SolutionRunner>();
   runner->level = l.level;
   runner->solution = solution;
+  // Long enough for the result panel's slide and the reveal of three stars.
+  if (!opt.screenshotFile.empty()) runner->holdAfterResult = 1.8f;
   if (opt.scene.empty()) opt.scene = "LevelScene";
   return std::nullopt;
 }
@@ -82,6 +84,8 @@ std::optional<int> StartSolutionRun(engine::Runtime& rt, engine::AppOptions& opt
 }  // namespace
 
 engine::AppConfig MakeAppConfig() {
+  // A fresh start: nothing of an earlier run's command line carries over.
+  Launch() = LaunchOptions{};
   engine::AppConfig config;
   config.title = "Ricoshot";
   // The consent screen opens the game and goes on to the menu by itself.

@@ -53,7 +53,21 @@ engine::Vec2 ToScreen(engine::Vec2 world) {
 }  // namespace
 
 void SolutionRunner::OnUpdate() {
-  if (finished_) return;
+  if (finished_) {
+    heldFor_ += engine::Time::unscaledDeltaTime();
+    if (heldFor_ + 1e-6 >= holdAfterResult) engine::RequestQuit(0);
+    return;
+  }
+  // Game time stands still while the level is paused (a shot aimed at the pause
+  // button): the run gives up on a clock of its own instead of waiting for ever.
+  realTime_ += engine::Time::unscaledDeltaTime();
+  const double lastAt = solution.shots.empty() ? 0 : solution.shots.back().at;
+  if (realTime_ > 2 * (lastAt + settleSeconds) + 5) {
+    engine::LogError("solution run: level " + std::to_string(level) +
+                     " stopped its clock (paused?); giving up");
+    Finish();
+    return;
+  }
   LevelManager* lm = LevelManager::Instance();
   if (!lm) return;
   if (!started_) {
@@ -71,7 +85,7 @@ void SolutionRunner::OnUpdate() {
     releasePoint_ = s.aim;
     releaseAt_ = t + releaseAfter;
   }
-  double lastShot = solution.shots.empty() ? 0 : solution.shots.back().at;
+  const double lastShot = lastAt;
   bool shotsDone = next_ >= solution.shots.size() && releaseAt_ < 0;
   // A win shows its result 2 s after the last kill; wait for that so the run ends where
   // a player would see the result screen.
@@ -97,7 +111,7 @@ void SolutionRunner::Finish() {
   result_ = j.dump();
   std::printf("%s\n", result_.c_str());
   std::fflush(stdout);
-  engine::RequestQuit(0);
+  if (holdAfterResult <= 0) engine::RequestQuit(0);
 }
 
 std::vector<std::string> CheckLevels(const std::string& catalogue) {

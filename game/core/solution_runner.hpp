@@ -9,6 +9,8 @@
 // Each shot presses at the aim point (world units) `at` game seconds after the level
 // starts and releases 0.1 s later, through the same input a player's finger uses.
 // The run prints one JSON line: level, won, lost, stars, ammoLeft, enemiesAlive, seconds.
+// With --screenshot the run goes on a little after that line, so that the picture shows
+// the result screen settled (slid in, stars revealed) as the player sees it.
 //
 // The level catalogue check (--check-levels) lives here too: it builds every level's
 // content without running it and reports malformed content with file and place.
@@ -47,6 +49,8 @@ class SolutionRunner : public engine::Behaviour {
   float releaseAfter = 0.1f;
   // How long the level may run after the last shot before the run gives up.
   float settleSeconds = 12;
+  // Real seconds the run goes on after printing the outcome before it quits.
+  float holdAfterResult = 0;
 
   void OnUpdate() override;
   bool finished() const { return finished_; }
@@ -60,6 +64,8 @@ class SolutionRunner : public engine::Behaviour {
   double releaseAt_ = -1;    // pending release time, or -1
   engine::Vec2 releasePoint_;
   bool finished_ = false;
+  double heldFor_ = 0;
+  double realTime_ = 0;  // unscaled seconds since the run began
   std::string result_;
 };
 
