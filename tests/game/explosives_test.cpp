@@ -257,15 +257,15 @@ TEST_F(ExplosiveTest, AHeldRocketWaitsInTheAirUntilSomethingTouchesIt) {
 }
 
 TEST_F(ExplosiveTest, CratesBreakInABlastAndOnFireOrABorder) {
-  Object* inRange = engine::Instantiate("Crate", engine::Vec3{22, 0.5f, 0}, engine::Quat{});
-  Object* outOfRange = engine::Instantiate("Crate", engine::Vec3{28, 0.5f, 0}, engine::Quat{});
+  engine::Ref<Object> inRange = engine::Instantiate("Crate", engine::Vec3{22, 0.5f, 0}, engine::Quat{});
+  engine::Ref<Object> outOfRange = engine::Instantiate("Crate", engine::Vec3{28, 0.5f, 0}, engine::Quat{});
   Frames(5);
   Charge({20, 0.5f})->Explode();
   EXPECT_EQ(Playing("crate_break"), 1);
   EXPECT_EQ(Count("FX_Box"), 1) << "its splinters";
   Frames(1);
-  EXPECT_TRUE(inRange->IsDestroyed());
-  EXPECT_FALSE(outOfRange->IsDestroyed());
+  EXPECT_FALSE(inRange);
+  EXPECT_TRUE(outOfRange);
 
   for (const char* tag : {"Fire", "Border"}) {
     const float x = std::string(tag) == "Fire" ? -25.0f : -20.0f;
@@ -275,23 +275,23 @@ TEST_F(ExplosiveTest, CratesBreakInABlastAndOnFireOrABorder) {
     for (int i = 0; i < 90 && ref && !ref->IsDestroyed(); ++i) Frames(1);
     EXPECT_TRUE(!ref || ref->IsDestroyed()) << "a crate landing on " << tag << " breaks";
   }
-  Object* safe = engine::Instantiate("Crate", engine::Vec3{-30, 4.5f, 0}, engine::Quat{});
+  engine::Ref<Object> safe = engine::Instantiate("Crate", engine::Vec3{-30, 4.5f, 0}, engine::Quat{});
   Frames(90);
-  EXPECT_FALSE(safe->IsDestroyed()) << "landing on the ground does not";
+  EXPECT_TRUE(safe) << "landing on the ground does not";
 }
 
 TEST_F(ExplosiveTest, ACrateWithoutItsEffectBreaksQuietlyOfItsEffect) {
-  Object* crate = engine::Instantiate("Crate", engine::Vec3{22, 0.5f, 0}, engine::Quat{});
+  engine::Ref<Object> crate = engine::Instantiate("Crate", engine::Vec3{22, 0.5f, 0}, engine::Quat{});
   crate->GetComponent<game::DestructableObject>()->destructedParticles = {};
   crate->GetComponent<game::DestructableObject>()->DestroyObject();
   Frames(1);
-  EXPECT_TRUE(crate->IsDestroyed());
+  EXPECT_FALSE(crate);
   EXPECT_EQ(Count("FX_Box"), 0);
   EXPECT_EQ(Playing("crate_break"), 1);
 }
 
 TEST_F(ExplosiveTest, ABoxGoesWithTheSharedEffectBehindIt) {
-  Object* o = Block("Box", "Box", {24, 2}, {1, 1});
+  engine::Ref<Object> o = Block("Box", "Box", {24, 2}, {1, 1});
   o->transform().SetPosition({24, 2, 3});
   o->AddComponent<game::Box>();
   ASSERT_TRUE(o->SendMessage("DestroyBox", {}, true));
@@ -300,7 +300,7 @@ TEST_F(ExplosiveTest, ABoxGoesWithTheSharedEffectBehindIt) {
   EXPECT_NEAR(fx->transform().position().x, 24, 1e-5);
   EXPECT_NEAR(fx->transform().position().z, 2, 1e-5) << "one unit nearer the camera";
   Frames(1);
-  EXPECT_TRUE(o->IsDestroyed());
+  EXPECT_FALSE(o);
 }
 
 }  // namespace
