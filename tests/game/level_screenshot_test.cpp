@@ -41,7 +41,10 @@ class LevelScreenshotTest : public ::testing::Test {
   void SetUp() override {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    dir = fs::path(::testing::TempDir()) / "level_screenshot";
+    // One folder per case: CTest runs the cases side by side.
+    dir = fs::path(::testing::TempDir()) /
+          (std::string("level_screenshot_") +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     // Earlier tests may have read other assets under the same names.
