@@ -85,12 +85,11 @@ void SolutionRunner::OnUpdate() {
     releasePoint_ = s.aim;
     releaseAt_ = t + releaseAfter;
   }
-  const double lastShot = lastAt;
   bool shotsDone = next_ >= solution.shots.size() && releaseAt_ < 0;
   // A win shows its result 2 s after the last kill; wait for that so the run ends where
   // a player would see the result screen.
   if (lm->GameOver() || (lm->Completed() && !lm->IsInvoking("ShowResult")) ||
-      (shotsDone && t > lastShot + settleSeconds))
+      (shotsDone && t > lastAt + settleSeconds))
     Finish();
 }
 
