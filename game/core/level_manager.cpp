@@ -65,10 +65,14 @@ void LevelManager::OnStart() {
   curAmmo = regularAmmo + goldAmmo;
   if (ammoPanel) ammoPanel->SetAmmoCount(regularAmmo, goldAmmo);
 
-  // The copied content is in the scene already: its figures count.
+  // The copied content is in the scene already: its living enemies count.
   enemiesAlive = 0;
-  for (Ragdoll* r : engine::FindAll<Ragdoll>())
-    if (r->gameObject().CompareTag("Enemy")) ++enemiesAlive;
+  for (Ragdoll* r : engine::FindAll<Ragdoll>()) {
+    const bool counted = r->gameObject().CompareTag("Enemy") && r->IsAlive();
+    r->SetCountedAsEnemy(counted);
+    if (counted) ++enemiesAlive;
+  }
+  enemiesCounted_ = true;
 
   active = true;
   paused = false;

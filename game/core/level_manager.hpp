@@ -44,6 +44,10 @@ class LevelManager : public engine::Behaviour {
   void SetCurAmmo(int32_t v);
   int32_t EnemiesAlive() const { return enemiesAlive; }
   void SetEnemiesAlive(int32_t v);
+  // True once the level start has counted its enemies; a living enemy that appears
+  // afterwards reports itself through EnemyAppeared and adds one.
+  bool EnemiesCounted() const { return enemiesCounted_; }
+  void EnemyAppeared() { ++enemiesAlive; }
 
   // Game-time slow motion; the physics step shrinks with it, so the simulation keeps
   // the same number of steps per real second. Several may overlap.
@@ -88,6 +92,7 @@ class LevelManager : public engine::Behaviour {
   }
   void CopyLevelContent(int32_t& regularAmmo, int32_t& goldAmmo);
 
+  bool enemiesCounted_ = false;
   static inline engine::Ref<LevelManager> instance_;
 };
 

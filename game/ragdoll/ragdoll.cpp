@@ -87,6 +87,14 @@ void Ragdoll::OnCreate() {
       }
     }
   }
+
+  // An enemy that appears once the level has counted (a spawner's, a cannon's) must be
+  // killed too; before then the level's own count finds it.
+  if (gameObject().CompareTag("Enemy"))
+    if (LevelManager* lm = LevelManager::Instance(); lm && lm->EnemiesCounted()) {
+      countedAsEnemy_ = true;
+      lm->EnemyAppeared();
+    }
 }
 
 void Ragdoll::SetIsAlive(bool alive) {
@@ -157,7 +165,10 @@ void Ragdoll::OnDead() {
   OffAnimation();
   OffDependent();
   DropGun();
-  // Every figure's death counts, whatever its tag: a bystander's can end the level too.
+  // Only a counted enemy lowers the count, and only once: a bystander's death must not
+  // win a level with an enemy still standing.
+  if (!countedAsEnemy_) return;
+  countedAsEnemy_ = false;
   if (LevelManager* lm = LevelManager::Instance()) lm->SetEnemiesAlive(lm->EnemiesAlive() - 1);
 }
 

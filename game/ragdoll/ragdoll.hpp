@@ -42,6 +42,10 @@ class Ragdoll : public engine::Behaviour {
   engine::Ref<engine::AudioSource> audioComponent;
 
   bool IsAlive() const { return isAlive; }
+  // True while this figure is one of the level's EnemiesAlive: a living enemy counted
+  // at the level's start or on its appearance later. Its death lowers the count once.
+  bool CountedAsEnemy() const { return countedAsEnemy_; }
+  void SetCountedAsEnemy(bool counted) { countedAsEnemy_ = counted; }
   // Writing false runs the death, again on every such write: callers read true first.
   void SetIsAlive(bool alive);
 
@@ -67,6 +71,8 @@ class Ragdoll : public engine::Behaviour {
   void OnDead();
   template <class F>
   void ForEachActive(F&& f);
+
+  bool countedAsEnemy_ = false;
 };
 
 }  // namespace game

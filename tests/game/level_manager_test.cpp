@@ -170,12 +170,15 @@ TEST_F(LevelTest, AKillInsideTheThreeSecondsWinsAndThePanelFollowsTwoSecondsLate
   EXPECT_FALSE(lm->GameOver());
 }
 
-TEST_F(LevelTest, ABystandersDeathCountsAndCanWinTheLevel) {
+TEST_F(LevelTest, ABystandersDeathLowersNothingAndAnEnemyDiesOnce) {
   Kill("Bystander");
+  EXPECT_EQ(lm->EnemiesAlive(), 1);
+  EXPECT_FALSE(lm->Completed()) << "the enemy still stands";
+  auto* enemy = rt->FindObject("Enemy")->GetComponent<game::Ragdoll>();
+  enemy->SetIsAlive(false);
+  enemy->SetIsAlive(false);  // a second write of false is no second death
   EXPECT_EQ(lm->EnemiesAlive(), 0);
   EXPECT_TRUE(lm->Completed());
-  Kill("Enemy");
-  EXPECT_EQ(lm->EnemiesAlive(), -1);
   RunSeconds(2.1);
   EXPECT_EQ(counter->shown, 1);
 }
@@ -190,7 +193,7 @@ TEST_F(LevelTest, ALevelWithoutEnemiesNeverEnds) {
   EXPECT_TRUE(lm->Active());
   EXPECT_FALSE(lm->Completed() || lm->GameOver());
   Kill("Bystander");
-  EXPECT_EQ(lm->EnemiesAlive(), -1);
+  EXPECT_EQ(lm->EnemiesAlive(), 0);
   EXPECT_FALSE(lm->Completed());
 }
 

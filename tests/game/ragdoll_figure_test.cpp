@@ -190,6 +190,7 @@ INSTANTIATE_TEST_SUITE_P(ByTurn, HandLimits,
 
 struct DeathCase {
   const char* tag;
+  bool counts;
 };
 void PrintTo(const DeathCase& c, std::ostream* os) {
   *os << c.tag;
@@ -197,21 +198,40 @@ void PrintTo(const DeathCase& c, std::ostream* os) {
 
 class DeathCount : public FigureTest, public ::testing::WithParamInterface<DeathCase> {};
 
-TEST_P(DeathCount, AnyFiguresDeathLowersTheCountAndCanWinTheLevel) {
+TEST_P(DeathCount, OnlyAnEnemysDeathLowersTheCount) {
   StartLevel();
+  // An enemy stands; a figure of the given tag appears beside it.
+  Spawn("figures/templates/Mini", {-3, 3});
+  const int before = lm->EnemiesAlive();
+  ASSERT_EQ(before, 1);
   Ragdoll* r = SpawnJson({{"template", "figures/templates/Mini"}, {"tag", GetParam().tag}}, {0, 3});
-  lm->enemiesAlive = 1;
+  EXPECT_EQ(lm->EnemiesAlive(), before + (GetParam().counts ? 1 : 0)) << "counted as it appears";
   ASSERT_TRUE(r->IsAlive());
   r->SetIsAlive(false);
+  r->SetIsAlive(false);  // a second write of false is no second death
   EXPECT_FALSE(r->IsAlive());
-  EXPECT_EQ(lm->EnemiesAlive(), 0);
-  EXPECT_TRUE(lm->Completed()) << "the last death wins the level, whoever died";
+  EXPECT_EQ(lm->EnemiesAlive(), before);
+  EXPECT_FALSE(lm->Completed()) << "the level's enemy still stands";
 }
 
 INSTANTIATE_TEST_SUITE_P(ByTag, DeathCount,
-                         ::testing::Values(DeathCase{"Enemy"}, DeathCase{"NPC"},
-                                           DeathCase{"Player"}),
+                         ::testing::Values(DeathCase{"Enemy", true}, DeathCase{"NPC", false},
+                                           DeathCase{"Player", false}),
                          [](const auto& info) { return std::string(info.param.tag); });
+
+TEST_F(FigureTest, AnEnemyThatAppearsLaterMustBeKilledToo) {
+  StartLevel();  // a level of bare floor: nothing counted at its start
+  ASSERT_EQ(lm->EnemiesAlive(), 0);
+  Ragdoll* first = Spawn("figures/templates/Mini", {-3, 3});
+  Ragdoll* late = Spawn("figures/templates/Mini", {3, 3});
+  ASSERT_EQ(lm->EnemiesAlive(), 2);
+  first->SetIsAlive(false);
+  EXPECT_EQ(lm->EnemiesAlive(), 1);
+  EXPECT_FALSE(lm->Completed()) << "the late enemy still stands";
+  late->SetIsAlive(false);
+  EXPECT_EQ(lm->EnemiesAlive(), 0);
+  EXPECT_TRUE(lm->Completed());
+}
 
 TEST_F(FigureTest, DeathStopsTheCarrierHidesDependentsAndDropsTheGun) {
   StartLevel();
