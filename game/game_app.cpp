@@ -1,7 +1,9 @@
 #include "game/game_app.hpp"
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -37,19 +39,6 @@ std::optional<int> StartSolutionRun(engine::Runtime& rt, engine::AppOptions& opt
     if (!Solution::Load(l.solution, solution, &err)) {
       engine::LogError(err);
       return 2;
-    }
-  }
-  // A fresh record for the run, so the player's own progress is never touched.
-  if (opt.dataDir.empty()) {
-    char pattern[] = "/tmp/ricoshot-run-XXXXXX";
-    if (char* dir = mkdtemp(pattern)) {
-      l.tempDataDir = dir;
-      rt.settings().Open(l.tempDataDir);
-      // Removed when the process ends, after the app's last save into it.
-      std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(Launch().tempDataDir, ec);
-      });
     }
   }
   std::string err;
@@ -91,7 +80,9 @@ engine::AppConfig MakeAppConfig() {
   // The consent screen opens the game and goes on to the menu by itself.
   config.defaultScene = "Consent";
   config.extraOptions = {
-      {"--level", "N", "play level N (1-based) from a fresh record in the level scene",
+      {"--level", "N",
+       "play level N (1-based) in the level scene, on a fresh record (with --data-dir: on "
+       "that folder's record, which the run saves to)",
        [](const std::string& v) {
          char* end = nullptr;
          long n = std::strtol(v.c_str(), &end, 10);
@@ -110,6 +101,26 @@ engine::AppConfig MakeAppConfig() {
          return true;
        },
        true},
+  };
+  // --level plays on a fresh record, so the player's own progress is never touched (a
+  // --data-dir given on purpose is played on, and saved to, as it is).
+  config.dataDir = [](const engine::AppOptions&) -> std::filesystem::path {
+    LaunchOptions& l = Launch();
+    if (l.level == 0) return {};
+    char pattern[] = "/tmp/ricoshot-run-XXXXXX";
+    char* dir = mkdtemp(pattern);
+    if (!dir) {
+      engine::LogError(std::string("--level: cannot make a folder for a fresh record: ") +
+                       std::strerror(errno));
+      return {};
+    }
+    l.tempDataDir = dir;
+    // Removed when the process ends, after the app's last save into it.
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(Launch().tempDataDir, ec);
+    });
+    return l.tempDataDir;
   };
   config.onStart = [](engine::Runtime& rt, engine::AppOptions& opt) -> std::optional<int> {
     LaunchOptions& l = Launch();

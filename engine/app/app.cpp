@@ -144,7 +144,9 @@ int RunApp(int argc, char** argv, const AppConfig& config) {
 
   Runtime rt;
   rt.SetHeadless(opt.headless);
-  rt.settings().Open(opt.dataDir.empty() ? SettingsStore::DefaultDataDir() : std::filesystem::path(opt.dataDir));
+  std::filesystem::path dataDir = opt.dataDir;
+  if (dataDir.empty() && config.dataDir) dataDir = config.dataDir(opt);
+  rt.settings().Open(dataDir.empty() ? SettingsStore::DefaultDataDir() : dataDir);
   uint32_t seed = opt.seedGiven ? opt.seed
                   : opt.headless ? 0x5EEDu
                                  : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());

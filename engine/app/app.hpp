@@ -2,6 +2,7 @@
 // The executable's shell: command line, the main loop, windowed or headless running,
 // and the --dump output. The game passes its defaults and extra options in.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,6 +66,9 @@ struct AppConfig {
   // Runs after the runtime exists and before the first scene loads; it may change the
   // options (the first scene). An exit code ends the run there (a tool-like option).
   std::function<std::optional<int>(Runtime&, AppOptions&)> onStart;
+  // The folder for saved data when no --data-dir is given; an empty result (or no
+  // function) means the user's own data folder. Asked once, before anything is read.
+  std::function<std::filesystem::path(const AppOptions&)> dataDir;
   // Runs after every frame; return false to stop the loop.
   std::function<bool(Runtime&)> afterFrame;
   // Runs once after the loop, before the dump; a non-zero result becomes the exit code.

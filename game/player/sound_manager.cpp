@@ -3,6 +3,9 @@
 #include "engine/core/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/random.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "game/progress/player_data.hpp"
 
 namespace game {
 
@@ -10,6 +13,20 @@ RICO_REGISTER(SoundManager)
 
 void SoundManager::OnStart() {
   audioComponent = gameObject().GetComponent<engine::AudioSource>();
+  ApplySoundOption();
+}
+
+void SoundManager::OnUpdate() {
+  // This singleton outlives scene loads: a new scene id is a scene start.
+  if (engine::SceneManager::ActiveScene().id != sceneId_) ApplySoundOption();
+}
+
+void SoundManager::ApplySoundOption() {
+  // A level's end fades the master volume; every scene starts at the stored option's.
+  sceneId_ = engine::SceneManager::ActiveScene().id;
+  PlayerData* pd = PlayerData::Instance();
+  pd->StartUp();
+  engine::Audio::SetMasterVolume(pd->sound ? 1.0f : 0.0f);
 }
 
 void SoundManager::Play(const engine::AudioClip& clip, float pitch, float volumeScale) {

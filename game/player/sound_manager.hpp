@@ -25,6 +25,7 @@ class SoundManager : public GenericSingletonClass<SoundManager> {
   engine::Ref<engine::AudioSource> audioComponent;
 
   void OnStart() override;
+  void OnUpdate() override;
 
   void PlayClick();
   void PlayStar();
@@ -56,7 +57,9 @@ class SoundManager : public GenericSingletonClass<SoundManager> {
 
  private:
   void Play(const engine::AudioClip& clip, float pitch, float volumeScale);
+  void ApplySoundOption();
   bool warnedNoSource_ = false;
+  int sceneId_ = -1;
 };
 
 }  // namespace game

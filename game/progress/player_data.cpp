@@ -40,10 +40,9 @@ void PlayerData::StartUp() {
   }
   CheckLevels();
   Repair();
-  // Every start after the first turns these back on, whatever the last run stored.
+  // The tutorial is over after the first run; blood and slow motion stay as the player
+  // chose them in the options.
   tutor = false;
-  blood = true;
-  slowMo = true;
   SaveData();
 }
 
@@ -121,33 +120,22 @@ void PlayerData::StartNewGame() {
 }
 
 void PlayerData::CheckLevels() {
+  // Each array grows from its own length, so a record whose arrays differ in length
+  // (a hand edit, an older build) loses no star and no open level.
   const size_t n = static_cast<size_t>(LevelCount());
-  if (n <= levelsOpen.size()) return;
-  std::vector<bool> open(n, false);
-  std::vector<int32_t> best(n, 0);
-  const size_t oldCount = levelsOpen.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (i < oldCount) {
-      open[i] = levelsOpen[i];
-    } else {
-      open[i] = TestFlag();
-    }
-    if (i < levelsStars.size() && i < oldCount) best[i] = levelsStars[i];
-  }
-  levelsOpen = std::move(open);
-  levelsStars = std::move(best);
-  SaveData();
+  const bool grow = levelsOpen.size() < n || levelsStars.size() < n;
+  if (levelsOpen.size() < n) levelsOpen.resize(n, TestFlag());
+  if (levelsStars.size() < n) levelsStars.resize(n, 0);
+  // Level 1 is always playable, whatever was stored.
+  const bool lockedFirst = !levelsOpen.empty() && !levelsOpen[0];
+  if (lockedFirst) levelsOpen[0] = true;
+  if (grow || lockedFirst) SaveData();
 }
 
 void PlayerData::Repair() {
   // The screens index these without checks: out-of-range values would crash them.
   std::vector<std::string> fixed;
   const int n = LevelCount();
-  if (n > 0 && levelsStars.size() < static_cast<size_t>(n)) {
-    fixed.push_back("levelsStars grown from " + std::to_string(levelsStars.size()) + " to " +
-                    std::to_string(n));
-    levelsStars.resize(static_cast<size_t>(n), 0);
-  }
   int clamped = 0;
   int64_t sum = 0;
   for (int32_t& s : levelsStars) {

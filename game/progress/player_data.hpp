@@ -67,7 +67,8 @@ class PlayerData : public GenericSingletonClass<PlayerData> {
   // not decode is kept under kUnreadableKey, logged, and also gives false.
   bool LoadData();
   void StartNewGame();
-  // Grows the per-level arrays to the catalogue's length.
+  // Grows each per-level array from its own length to the catalogue's, keeps level 1
+  // open, and saves when it changed anything.
   void CheckLevels();
   void SaveData();
 

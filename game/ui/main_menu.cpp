@@ -11,11 +11,7 @@ RICO_REGISTER(MainMenu)
 
 void MainMenu::OnStart() {
   if (optionsPanel) optionsPanel->Close();
-  // A player who switched sound off expects silence when the game comes back. Only
-  // "off" is applied: "on" leaves the volume where a level's end faded it.
-  PlayerData* pd = PlayerData::Instance();
-  pd->StartUp();
-  if (!pd->sound) engine::Audio::SetMasterVolume(0);
+  PlayerData::Instance()->StartUp();
 }
 
 void MainMenu::OnPlayClick() {

@@ -9,6 +9,7 @@
 #include "engine/core/time.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/progress/crypto.hpp"
+#include "game/player/sound_manager.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/ragdoll/ragdoll.hpp"
 #include "game/ui/popup.hpp"
@@ -219,12 +220,30 @@ TEST_F(LevelTest, TheFadeEndsNearHalfVolumeInRealTimeAndDoesNotFadeAgain) {
   EXPECT_NEAR(ended, 0.48f, 1e-4f);
   EXPECT_LT(ended, 0.5f);
 
-  // The next level's end finds the volume down already.
-  Time::SetTimeScale(1);
-  StartLevel();
-  Kill("Enemy");
-  RunSeconds(1, dt);
+  // The fade does not run again within the level.
+  RunSeconds(0.5, dt);
   EXPECT_EQ(engine::Audio::masterVolume(), ended);
+}
+
+TEST_F(LevelTest, TheNextSceneSoundsAsLoudAsTheFirstOrStaysSilent) {
+  game::SoundManager::Instance();  // the game's scenes hold it; it outlives them
+  for (bool soundOn : {true, false}) {
+    SCOPED_TRACE(soundOn);
+    game::PlayerData::Instance()->sound = soundOn;
+    Time::SetTimeScale(1);
+    StartLevel();
+    EXPECT_FLOAT_EQ(engine::Audio::masterVolume(), soundOn ? 1.0f : 0.0f);
+    Kill("Enemy");
+    RunSeconds(1, 0.005);
+    EXPECT_LT(engine::Audio::masterVolume(), soundOn ? 0.5f : 0.01f) << "the end's fade";
+    // The next level, as the result screen's Next or Restart loads it.
+    StartLevel();
+    EXPECT_FLOAT_EQ(engine::Audio::masterVolume(), soundOn ? 1.0f : 0.0f);
+    // Its own end fades it again.
+    Kill("Enemy");
+    RunSeconds(1, 0.005);
+    if (soundOn) EXPECT_NEAR(engine::Audio::masterVolume(), 0.48f, 1e-4f);
+  }
 }
 
 TEST_F(LevelTest, SlowMotionScalesTimeAndTheStepForOneGameSecond) {

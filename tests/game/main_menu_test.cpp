@@ -143,11 +143,11 @@ TEST_F(MainMenuTest, TheStoredSoundSwitchHoldsAtTheNextStart) {
   EXPECT_FALSE(Record().sound);
   EXPECT_FLOAT_EQ(Audio::masterVolume(), 0);
 
-  // Switched on, coming back to the menu leaves a level's fade where it was.
+  // Switched on, coming back to the menu after a level's fade sounds at full volume.
   Record().sound = true;
   Audio::SetMasterVolume(0.48f);
   OpenMenu();
-  EXPECT_FLOAT_EQ(Audio::masterVolume(), 0.48f);
+  EXPECT_FLOAT_EQ(Audio::masterVolume(), 1.0f);
 }
 
 TEST_F(MainMenuTest, TheCommunityButtonOpensTheConfiguredPage) {

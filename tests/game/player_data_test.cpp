@@ -65,24 +65,28 @@ TEST_F(ProgressTest, FirstStartInTestModeOpensEveryLevel) {
   EXPECT_THAT(pd->levelsStars, ElementsAre(0, 0, 0));
 }
 
-TEST_F(ProgressTest, LaterStartsForceBloodAndSlowMotionOnAndTheTutorialOff) {
+TEST_F(ProgressTest, LaterStartsKeepThePlayersOptionsAndEndTheTutorial) {
   PlayerData* pd = Start();
-  pd->blood = false;
+  pd->blood = true;  // a new game has blood off: the player switched it on
   pd->slowMo = false;
   pd->sound = false;
   pd->levelsStars = {2, 0, 0};
   pd->stars = 2;
   pd->SaveData();
-  Relaunch();
-  pd = Start();
-  EXPECT_TRUE(pd->blood);
-  EXPECT_TRUE(pd->slowMo);
-  EXPECT_FALSE(pd->tutor);
-  EXPECT_FALSE(pd->sound);  // the player's own choice stays
-  EXPECT_EQ(pd->stars, 2);
-  EXPECT_EQ(StoredJson(),
-            R"({"blood":true,"sound":false,"noAds":false,"tutor":false,"slowMo":true,)"
-            R"("levelsOpen":[true,false,false],"stars":2,"curLevel":0,"levelsStars":[2,0,0]})");
+  // Two later starts: the choices survive both, and neither start changes them.
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    Relaunch();
+    pd = Start();
+    EXPECT_TRUE(pd->blood);
+    EXPECT_FALSE(pd->slowMo);
+    EXPECT_FALSE(pd->tutor);
+    EXPECT_FALSE(pd->sound);
+    EXPECT_EQ(pd->stars, 2);
+    EXPECT_EQ(StoredJson(),
+              R"({"blood":true,"sound":false,"noAds":false,"tutor":false,"slowMo":false,)"
+              R"("levelsOpen":[true,false,false],"stars":2,"curLevel":0,"levelsStars":[2,0,0]})");
+  }
 }
 
 TEST_F(ProgressTest, SavingTheSameRecordTwiceGivesTheSameString) {
@@ -113,6 +117,39 @@ TEST_F(ProgressTest, LongerStoredArraysAreKept) {
   EXPECT_THAT(pd->levelsOpen, ElementsAre(true, true, true, false, true));
   EXPECT_THAT(pd->levelsStars, ElementsAre(1, 0, 0, 0, 2));
   EXPECT_EQ(pd->stars, 3);
+}
+
+TEST_F(ProgressTest, ShortOrMissingArraysKeepEveryStarAndLevelOneOpen) {
+  struct Case {
+    const char* stored;
+    std::vector<bool> open;
+    std::vector<int32_t> best;
+    int stars;
+  } cases[] = {
+      // levelsOpen shorter than levelsStars: the stars past it are kept.
+      {R"({"levelsOpen":[true],"levelsStars":[3,2,1],"stars":6})", {true, false, false}, {3, 2, 1}, 6},
+      // levelsOpen missing altogether.
+      {R"({"levelsStars":[1,3,0],"stars":4})", {true, false, false}, {1, 3, 0}, 4},
+      // levelsStars missing, and a record that locked level 1.
+      {R"({"levelsOpen":[false,true],"stars":0})", {true, true, false}, {0, 0, 0}, 0},
+      // Both short, of different lengths; the total follows the stars kept.
+      {R"({"levelsOpen":[true,true],"levelsStars":[2],"stars":9})", {true, true, false}, {2, 0, 0}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Store(c.stored);
+    PlayerData* pd = Start();
+    EXPECT_EQ(pd->levelsOpen, c.open);
+    EXPECT_EQ(pd->levelsStars, c.best);
+    EXPECT_EQ(pd->stars, c.stars);
+    // What was saved reads back the same on the next run.
+    Relaunch();
+    pd = Start();
+    EXPECT_EQ(pd->levelsOpen, c.open);
+    EXPECT_EQ(pd->levelsStars, c.best);
+    EXPECT_EQ(pd->stars, c.stars);
+    Relaunch();
+  }
 }
 
 TEST_F(ProgressTest, AbsentMembersKeepTheirValuesAndUnknownOnesAreIgnored) {
