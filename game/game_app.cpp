@@ -9,8 +9,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
-#include "game/core/game_manager.hpp"
-#include "game/core/solution_runner.hpp"
+#include "game/base/game_manager.hpp"
+#include "game/level/solution_runner.hpp"
 #include "game/progress/player_data.hpp"
 
 namespace game {

@@ -12,7 +12,7 @@
 #include "engine/scene/instantiate.hpp"
 #include "engine/scene/resources.hpp"
 #include "game/explosives/explosive.hpp"
-#include "game/player/sound_manager.hpp"
+#include "game/sound/sound_manager.hpp"
 
 namespace {
 

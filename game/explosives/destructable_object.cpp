@@ -6,7 +6,7 @@
 #include "engine/physics/physics_types.hpp"
 #include "engine/scene/instantiate.hpp"
 #include "engine/scene/resources.hpp"
-#include "game/player/sound_manager.hpp"
+#include "game/sound/sound_manager.hpp"
 
 namespace game {
 

@@ -10,10 +10,8 @@
 #include "engine/physics/physics_types.hpp"
 #include "engine/scene/instantiate.hpp"
 #include "game/explosives/destructable_object.hpp"
-#include "game/player/sound_manager.hpp"
-#include "game/progress/player_data.hpp"
-#include "game/ragdoll/body.hpp"
-#include "game/ragdoll/ragdoll.hpp"
+#include "game/sound/sound_manager.hpp"
+#include "game/base/hits.hpp"
 
 namespace game {
 
@@ -68,18 +66,9 @@ void Explosive::Explode() {
     if ((p - c).SqrMagnitude() > r2) continue;
     engine::Object& o = b->gameObject();
     AddExplosionForce(*b, explosionPower, c);
-    if (Body* part = o.GetComponent<Body>(); part && o.CompareTag("Enemy")) {
-      if (Ragdoll* rd = part->pRagDoll.get()) {
-        if (PlayerData::Instance()->blood)
-          part->ParticleEffect(rd->_hitParticle, engine::Vec3{p.x, p.y, 0},
-                               o.transform().rotation());
-        if (rd->IsAlive()) {
-          rd->SetIsAlive(false);
-          rd->OnPhysics();
-          SoundManager::Instance()->PlayScream();
-        }
-      }
-    }
+    // Blasts kill only enemy parts; the part knows its figure.
+    if (o.CompareTag("Enemy"))
+      if (auto* target = o.GetComponent<BlastTarget>()) target->OnBlast();
     if (auto* crate = o.GetComponent<DestructableObject>()) crate->DestroyObject();
     if (auto* other = o.GetComponent<Explosive>(); other && other != this)
       explosivesInRange.emplace_back(other);

@@ -5,9 +5,9 @@
 // the frame, never from another thread).
 //
 // The real mediation service is a closed outside library that this build cannot carry,
-// so the game ships two clients of its own behind this interface: the house-advert
-// client (house_advert_client.hpp), which shows the game's own full-screen cards, and
-// a scripted client for tests (ScriptedAdvertClient below).
+// so the game ships a client of its own behind this interface: the house-advert client
+// (game/services/house_advert_client.hpp), which shows the game's own full-screen cards.
+// Tests put a scripted client in its place.
 
 #include <functional>
 #include <memory>
@@ -63,41 +63,6 @@ class AdvertClient {
   virtual void SetBannerBackgroundColor(const std::string& unit, engine::Color c) = 0;
   virtual void ShowBanner(const std::string& unit) = 0;
   virtual void HideBanner(const std::string& unit) = 0;
-};
-
-// The client the game uses: the house-advert client unless a test put another in place.
-AdvertClient& Adverts();
-void SetAdvertClient(std::shared_ptr<AdvertClient> client);  // null: the house client again
-
-// A client that does exactly what a test tells it, and records every call.
-class ScriptedAdvertClient : public AdvertClient {
- public:
-  std::vector<std::string> calls;  // "Load interstitial u1", "Show rewarded u2", ...
-  bool interstitialReady = false;
-  bool rewardedReady = false;
-  bool throwOnShow = false;  // the client raising an error from a show call
-  bool bannerVisible = false;
-
-  void SetAccountKey(const std::string& key) override { calls.push_back("Key " + key); }
-  void Start() override { calls.push_back("Start"); }
-  void ShowDebugger() override { calls.push_back("Debugger"); }
-  void LoadInterstitial(const std::string& u) override { calls.push_back("Load interstitial " + u); }
-  bool IsInterstitialReady(const std::string&) override { return interstitialReady; }
-  void ShowInterstitial(const std::string& u) override;
-  void LoadRewarded(const std::string& u) override { calls.push_back("Load rewarded " + u); }
-  bool IsRewardedReady(const std::string&) override { return rewardedReady; }
-  void ShowRewarded(const std::string& u) override;
-  void CreateBanner(const std::string& u, BannerPosition) override { calls.push_back("Create banner " + u); }
-  void SetBannerBackgroundColor(const std::string& u, engine::Color) override { calls.push_back("Banner colour " + u); }
-  void ShowBanner(const std::string& u) override {
-    bannerVisible = true;
-    calls.push_back("Show banner " + u);
-  }
-  void HideBanner(const std::string& u) override {
-    bannerVisible = false;
-    calls.push_back("Hide banner " + u);
-  }
-  size_t Count(const std::string& call) const;
 };
 
 }  // namespace game

@@ -4,7 +4,7 @@
 #include "engine/core/object.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/scene/instantiate.hpp"
-#include "game/player/sound_manager.hpp"
+#include "game/sound/sound_manager.hpp"
 
 namespace game {
 

@@ -6,13 +6,14 @@
 // before that touch, so it passes straight through. Explosives go off, crates break,
 // water slows it to a stop for good, and borders and barriers remove it.
 
+#include "game/base/hits.hpp"
 #include "engine/core/reflect.hpp"
 #include "engine/physics/physics_body.hpp"
 #include "engine/physics/shape.hpp"
 
 namespace game {
 
-class Bullet : public engine::Behaviour {
+class Bullet : public engine::Behaviour, public Projectile {
   RICO_COMPONENT(Bullet, engine::Behaviour)
  public:
   float speed = 0;           // units per 1/60 s: the bullet moves at speed x 60 units/s
@@ -27,7 +28,7 @@ class Bullet : public engine::Behaviour {
 
   // Where the bullet was at the start of its latest contact, and at the end of its latest
   // contact with anything but an enemy. Figures orient their blood by it.
-  engine::Vec2 lastPos() const { return lastPos_; }
+  engine::Vec2 lastPos() const override { return lastPos_; }
 
   void OnStart() override;
   void OnStep() override;

@@ -9,13 +9,12 @@
 #include "engine/render/camera.hpp"
 #include "engine/scene/instantiate.hpp"
 #include "engine/ui/ui_system.hpp"
-#include "game/core/level_manager.hpp"
-#include "game/player/sound_manager.hpp"
+#include "game/base/level_state.hpp"
+#include "game/sound/sound_manager.hpp"
 
 namespace game {
 
 RICO_REGISTER(PlayerController)
-RICO_REGISTER(PointerScript)
 
 namespace {
 constexpr float kRad2Deg = 57.29578f;
@@ -46,7 +45,7 @@ void PlayerController::ShowSight(bool on) {
 }
 
 void PlayerController::OnUpdate() {
-  LevelManager* lm = LevelManager::Instance();
+  LevelState* lm = LevelState::Instance();
   if (engine::Input::GetPointerDown() && !IsPointerOverUIObject() && lm && lm->Active()) {
     if (lm->CurAmmo() >= 1) ShowSight(true);
     // Without bullets the hand still follows the finger, with no sight.
@@ -95,7 +94,7 @@ void PlayerController::OnStep() {
 }
 
 void PlayerController::Shoot() {
-  LevelManager* lm = LevelManager::Instance();
+  LevelState* lm = LevelState::Instance();
   lm->SetCurAmmo(lm->CurAmmo() - 1);
   if (!shootPos || !targetPos) return;
   const float s = transform().localScale().x;
@@ -105,20 +104,6 @@ void PlayerController::Shoot() {
   // The bullet flies along its own up axis.
   if (ammoTemplate) engine::Instantiate(ammoTemplate, muzzle, engine::Quat::Euler(e.x, e.y, e.z - k));
   if (shotTemplate) engine::Instantiate(shotTemplate, muzzle, engine::Quat::Identity());
-}
-
-void PointerScript::OnUpdate() {
-  elapsed_ += engine::Time::deltaTime();
-  engine::Camera* cam = engine::Camera::main();
-  while (done < static_cast<int>(steps.size()) && steps[static_cast<size_t>(done)].time <= elapsed_) {
-    const PointerStep& s = steps[static_cast<size_t>(done++)];
-    if (!cam) {
-      engine::LogWarning(gameObject().Path() + ": PointerScript finds no main camera; step skipped");
-      continue;
-    }
-    const engine::Vec2 screen = cam->WorldToScreenPoint({s.point.x, s.point.y, 0}).xy();
-    engine::Input::InjectPointer(screen, s.down);
-  }
 }
 
 }  // namespace game

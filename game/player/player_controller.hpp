@@ -46,34 +46,4 @@ class PlayerController : public engine::Behaviour {
   bool warnedNoCamera_ = false;
 };
 
-// One step of a scripted finger: at `time` game seconds after the script's start the
-// pointer moves to the world point `point` and goes down (or up).
-struct PointerStep {
-  float time = 0;
-  engine::Vec2 point;
-  bool down = true;
-  static void Describe(engine::RecordBuilder<PointerStep>& b) {
-    b.Field("time", &PointerStep::time).Field("point", &PointerStep::point).Field("down", &PointerStep::down);
-  }
-};
-
-// Plays a finger through the input layer, as the window would report it, for headless
-// runs of a level from the command line. World points go through the main camera. Not
-// placed in any shipped scene.
-class PointerScript : public engine::Behaviour {
-  RICO_COMPONENT(PointerScript, engine::Behaviour)
- public:
-  std::vector<PointerStep> steps;
-  int done = 0;  // steps already played
-
-  void OnUpdate() override;
-
-  static void Describe(engine::TypeBuilder<PointerScript>& t) {
-    t.Field("steps", &PointerScript::steps).Field("done", &PointerScript::done);
-  }
-
- private:
-  double elapsed_ = 0;
-};
-
 }  // namespace game

@@ -6,8 +6,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/storage/settings_store.hpp"
-#include "game/core/game_config.hpp"
-#include "game/core/game_manager.hpp"
+#include "game/base/game_config.hpp"
+#include "game/base/game_manager.hpp"
 #include "game/progress/crypto.hpp"
 
 namespace game {

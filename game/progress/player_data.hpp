@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/generic_singleton_class.hpp"
+#include "game/base/generic_singleton_class.hpp"
 
 // A packed std::vector<bool> has no bool& elements for the generic array reader.
 template <>

@@ -8,9 +8,8 @@
 #include "engine/physics/physics_types.hpp"
 #include "engine/physics/shape.hpp"
 #include "engine/scene/instantiate.hpp"
-#include "game/core/level_manager.hpp"
-#include "game/player/bullet.hpp"
-#include "game/player/sound_manager.hpp"
+#include "game/base/level_state.hpp"
+#include "game/sound/sound_manager.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/ragdoll/ragdoll.hpp"
 
@@ -93,7 +92,7 @@ void Body::OnContactBegin(const engine::Contact& contact) {
     rd->OnPhysics();
     engine::Vec2 from =
         contact.otherBody ? contact.otherBody->position() : other->transform().position().xy();
-    if (auto* bullet = other->GetComponent<Bullet>()) from = bullet->lastPos();
+    if (auto* shot = other->GetComponent<Projectile>()) from = shot->lastPos();
     const engine::Vec2 own = body ? body->position() : transform().position().xy();
     const engine::Vec2 d = (from - own).Normalized();
     const float a = std::atan2(d.y, d.x);
@@ -102,10 +101,10 @@ void Body::OnContactBegin(const engine::Contact& contact) {
       ParticleEffect(rd->_blood, transform().position(),
                      engine::Quat::Euler(0, 0, a * 57.29578f - 180));
     if (bodyType == BodyTypes::Head && rd->IsAlive()) {
-      if (LevelManager* lm = LevelManager::Instance()) {
+      if (LevelState* lm = LevelState::Instance()) {
         const engine::Vec3 p = transform().position();
         lm->ShowPopup(engine::Vec2{p.x, p.y} + engine::Vec2{0, 1}, "Headshot!");
-        if (pd->slowMo) lm->StartSequence("SlowMoEffect", lm->SlowMoEffect(1, 0.5f));
+        if (pd->slowMo) lm->StartSlowMo(1, 0.5f);
       }
       BreakPart();
     }
@@ -224,6 +223,19 @@ engine::Sequence Body::Redness() {
     if (sprite) sprite->color = C;
     attack = false;
     co_return;
+  }
+}
+
+void Body::OnBlast() {
+  Ragdoll* rd = pRagDoll.get();
+  if (!rd) return;
+  const engine::Vec2 p = body ? body->position() : transform().position().xy();
+  if (PlayerData::Instance()->blood)
+    ParticleEffect(rd->_hitParticle, engine::Vec3{p.x, p.y, 0}, transform().rotation());
+  if (rd->IsAlive()) {
+    rd->SetIsAlive(false);
+    rd->OnPhysics();
+    SoundManager::Instance()->PlayScream();
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "game/base/hits.hpp"
 #include "engine/core/reflect.hpp"
 #include "engine/core/template.hpp"
 #include "engine/physics/fixed_joint.hpp"
@@ -23,7 +24,7 @@ namespace game {
 
 class Ragdoll;
 
-class Body : public engine::Behaviour {
+class Body : public engine::Behaviour, public BlastTarget {
   RICO_COMPONENT(Body, engine::Behaviour)
  public:
   BodyTypes bodyType{};
@@ -48,6 +49,9 @@ class Body : public engine::Behaviour {
   void DisableArmsGrab();
   // A copy of an effect as a child of this part, so that it moves with the part.
   void ParticleEffect(const engine::Template& obj, engine::Vec3 pos, engine::Quat rotation);
+  // A blast reached this part: its impact effect (with blood on), and the figure's death
+  // if it still lives.
+  void OnBlast() override;
 
   void OnStart() override;
   void OnContactBegin(const engine::Contact& contact) override;

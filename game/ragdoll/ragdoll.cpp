@@ -9,7 +9,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/physics/physics_body.hpp"
 #include "engine/render/sprite_drawer.hpp"
-#include "game/core/level_manager.hpp"
+#include "game/base/level_state.hpp"
 #include "game/ragdoll/body.hpp"
 
 namespace game {
@@ -91,7 +91,7 @@ void Ragdoll::OnCreate() {
   // An enemy that appears once the level has counted (a spawner's, a cannon's) must be
   // killed too; before then the level's own count finds it.
   if (gameObject().CompareTag("Enemy"))
-    if (LevelManager* lm = LevelManager::Instance(); lm && lm->EnemiesCounted()) {
+    if (LevelState* lm = LevelState::Instance(); lm && lm->EnemiesCounted()) {
       countedAsEnemy_ = true;
       lm->EnemyAppeared();
     }
@@ -169,7 +169,7 @@ void Ragdoll::OnDead() {
   // win a level with an enemy still standing.
   if (!countedAsEnemy_) return;
   countedAsEnemy_ = false;
-  if (LevelManager* lm = LevelManager::Instance()) lm->SetEnemiesAlive(lm->EnemiesAlive() - 1);
+  if (LevelState* lm = LevelState::Instance()) lm->SetEnemiesAlive(lm->EnemiesAlive() - 1);
 }
 
 void Ragdoll::SetBulletCollision(bool collisionState) {
@@ -191,7 +191,7 @@ void Ragdoll::PlayHitSound() {
   engine::AudioSource& src = *audioComponent;
   src.clip = hitSound[static_cast<size_t>(i)];
   src.loop = false;
-  LevelManager* lm = LevelManager::Instance();
+  LevelState* lm = LevelState::Instance();
   src.pitch = lm && lm->slowMo ? 0.5f : 1.25f;
   if (!src.isPlaying()) src.Play();
 }

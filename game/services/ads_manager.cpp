@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "engine/core/log.hpp"
-#include "game/core/game_manager.hpp"
-#include "game/platform/advert_client.hpp"
+#include "game/base/game_manager.hpp"
+#include "game/services/advert_host.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/services/service_settings.hpp"
 

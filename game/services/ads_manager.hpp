@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "game/core/generic_singleton_class.hpp"
+#include "game/base/generic_singleton_class.hpp"
 
 namespace game {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "game/core/generic_singleton_class.hpp"
+#include "game/base/generic_singleton_class.hpp"
 #include "game/platform/attribution_client.hpp"
 
 namespace game {

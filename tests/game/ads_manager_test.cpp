@@ -1,6 +1,7 @@
 // The advertising gateway against the scripted client: what it asks the client, when
 // the screens' actions run, and how failed loads are retried.
 
+#include "support/game/scripted_advert_client.hpp"
 #include "game/services/ads_manager.hpp"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,8 @@
 
 #include "engine/core/time.hpp"
 #include "engine/scene/resources.hpp"
-#include "game/core/game_manager.hpp"
-#include "game/platform/advert_client.hpp"
+#include "game/base/game_manager.hpp"
+#include "game/services/advert_host.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/services/service_settings.hpp"
 #include "support/test_runtime.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/level_manager.hpp"
+#include "game/level/level_manager.hpp"
 #include "game/platform/attribution_client.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/services/analytics_manager.hpp"

@@ -2,7 +2,7 @@
 // area and the ranges, the order of the random draws (which later draws in the scene
 // depend on), and what happens with no copies or no template.
 
-#include "game/player/background_spawner.hpp"
+#include "game/view/background_spawner.hpp"
 
 #include <vector>
 

@@ -2,14 +2,14 @@
 // y, the lead and its return, the catch-up of a far camera, the zoom rules with and
 // without a level, and the centring once the level is won or lost.
 
-#include "game/player/camera2d_follow.hpp"
+#include "game/view/camera2d_follow.hpp"
 
 #include <cmath>
 
 #include "engine/core/time.hpp"
 #include "engine/physics/physics_body.hpp"
 #include "engine/render/camera.hpp"
-#include "game/core/level_manager.hpp"
+#include "game/level/level_manager.hpp"
 #include "game_fixture.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 // lining up in all three while deeper and nearer layers shift with parallax, the set-up
 // operation, and the real rig template as a scene holds it.
 
-#include "game/player/camera_parallax.hpp"
+#include "game/view/camera_parallax.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/scene/instantiate.hpp"
 #include "engine/scene/resources.hpp"
-#include "game/player/camera2d_follow.hpp"
+#include "game/view/camera2d_follow.hpp"
 #include "support/test_runtime.hpp"
 
 namespace {

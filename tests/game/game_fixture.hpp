@@ -12,7 +12,7 @@
 #include "engine/core/object.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/scene/resources.hpp"
-#include "game/core/game_config.hpp"
+#include "game/base/game_config.hpp"
 #include "support/test_runtime.hpp"
 
 namespace game_testing {

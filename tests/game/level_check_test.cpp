@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/core/solution_runner.hpp"
-#include "game/ui/result_panel.hpp"
+#include "game/level/solution_runner.hpp"
+#include "game/screens/result_panel.hpp"
 #include "support/test_runtime.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "game/ui/level_selector.hpp"
+#include "game/screens/level_selector.hpp"
 #include "screens_fixture.hpp"
 
 namespace {

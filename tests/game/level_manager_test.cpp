@@ -2,17 +2,17 @@
 // game over with their delays, the fade of the master volume, slow motion, pop-ups,
 // restart and a second controller.
 
-#include "game/core/level_manager.hpp"
+#include "game/level/level_manager.hpp"
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/reflect.hpp"
 #include "engine/core/time.hpp"
-#include "game/core/game_manager.hpp"
+#include "game/base/game_manager.hpp"
 #include "game/progress/crypto.hpp"
-#include "game/player/sound_manager.hpp"
+#include "game/sound/sound_manager.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/ragdoll/ragdoll.hpp"
-#include "game/ui/popup.hpp"
+#include "game/widgets/popup.hpp"
 #include "game_fixture.hpp"
 #include "save_figures.hpp"
 

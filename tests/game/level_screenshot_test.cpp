@@ -14,7 +14,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/render_device.hpp"
 #include "engine/scene/resources.hpp"
-#include "game/core/game_config.hpp"
+#include "game/base/game_config.hpp"
 #include "game/game_app.hpp"
 
 namespace {

@@ -2,8 +2,8 @@
 // from the progress record, and what a tap on a level or on close does.
 
 #include "engine/ui/ui_text.hpp"
-#include "game/ui/level_selector.hpp"
-#include "game/ui/lvl_button.hpp"
+#include "game/screens/level_selector.hpp"
+#include "game/screens/lvl_button.hpp"
 #include "screens_fixture.hpp"
 
 namespace {

@@ -1,10 +1,10 @@
 // The level catalogue asset: the shipped one and malformed ones.
 
-#include "game/core/levels_data.hpp"
+#include "game/base/levels_data.hpp"
 
 #include "engine/scene/instantiate.hpp"
 #include "engine/scene/resources.hpp"
-#include "game/core/game_manager.hpp"
+#include "game/base/game_manager.hpp"
 #include "game_fixture.hpp"
 
 namespace {

@@ -3,13 +3,13 @@
 // open, the three switches with their stored record, sound on and off, the community
 // page, and the stored sound switch at the next start.
 
-#include "game/ui/main_menu.hpp"
+#include "game/screens/main_menu.hpp"
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/time.hpp"
 #include "engine/device/device.hpp"
 #include "engine/ui/ui_text.hpp"
-#include "game/ui/options_panel.hpp"
+#include "game/screens/options_panel.hpp"
 #include "screens_fixture.hpp"
 
 namespace {

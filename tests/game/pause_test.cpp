@@ -2,13 +2,13 @@
 // first level's content: the clock stops, the result screen shows its pause variant and
 // no shot leaves the gun; continue starts the clock again and the level plays on.
 
-#include "game/ui/pause_control.hpp"
+#include "game/screens/pause_control.hpp"
 
 #include "engine/core/time.hpp"
 #include "engine/render/camera.hpp"
-#include "game/core/level_manager.hpp"
+#include "game/level/level_manager.hpp"
 #include "game/player/bullet.hpp"
-#include "game/ui/result_panel.hpp"
+#include "game/screens/result_panel.hpp"
 #include "screens_fixture.hpp"
 
 namespace {

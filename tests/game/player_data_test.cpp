@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "game/core/game_manager.hpp"
+#include "game/base/game_manager.hpp"
 #include "game/progress/crypto.hpp"
 #include "game_fixture.hpp"
 #include "save_figures.hpp"

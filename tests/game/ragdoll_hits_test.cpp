@@ -6,7 +6,7 @@
 
 #include "engine/core/time.hpp"
 #include "engine/particles/particle_effect.hpp"
-#include "game/ui/popup.hpp"
+#include "game/widgets/popup.hpp"
 #include "ragdoll_fixture.hpp"
 
 namespace figures_test {

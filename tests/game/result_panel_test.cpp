@@ -3,11 +3,12 @@
 // bullets left, the progress it records, the pause, win and loss variants, and the ways
 // out through interstitial and rewarded adverts, tapped as a player taps them.
 
-#include "game/ui/result_panel.hpp"
+#include "support/game/scripted_advert_client.hpp"
+#include "game/screens/result_panel.hpp"
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/time.hpp"
-#include "game/core/level_manager.hpp"
+#include "game/level/level_manager.hpp"
 #include "game/services/ads_manager.hpp"
 #include "screens_fixture.hpp"
 

@@ -7,7 +7,7 @@
 #include "engine/physics/physics_body.hpp"
 #include "game/player/bullet.hpp"
 #include "game/ragdoll/ragdoll.hpp"
-#include "game/player/sound_manager.hpp"
+#include "game/sound/sound_manager.hpp"
 #include "shooting_fixture.hpp"
 
 namespace shooting_testing {

@@ -17,8 +17,8 @@
 #include "engine/render/camera.hpp"
 #include "engine/scene/instantiate.hpp"
 #include "engine/scene/resources.hpp"
-#include "game/core/game_config.hpp"
-#include "game/core/level_manager.hpp"
+#include "game/base/game_config.hpp"
+#include "game/level/level_manager.hpp"
 #include "game/progress/player_data.hpp"
 #include "support/test_runtime.hpp"
 

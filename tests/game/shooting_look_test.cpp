@@ -6,7 +6,7 @@
 
 #include "engine/render/render_device.hpp"
 #include "game/player/player_controller.hpp"
-#include "game/ui/popup.hpp"
+#include "game/widgets/popup.hpp"
 #include "shooting_fixture.hpp"
 #include "support/offscreen_view.hpp"
 

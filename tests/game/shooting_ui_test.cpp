@@ -3,8 +3,8 @@
 #include "engine/core/time.hpp"
 #include "engine/ui/ui_rect.hpp"
 #include "engine/ui/ui_text.hpp"
-#include "game/ui/popup.hpp"
-#include "game/ui/ui_panel.hpp"
+#include "game/widgets/popup.hpp"
+#include "game/widgets/ui_panel.hpp"
 #include "shooting_fixture.hpp"
 
 namespace shooting_testing {

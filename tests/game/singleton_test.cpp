@@ -1,7 +1,7 @@
 // Scene singletons: the first copy wins and survives loads; Instance finds or makes one.
 
-#include "game/core/game_manager.hpp"
-#include "game/player/sound_manager.hpp"
+#include "game/base/game_manager.hpp"
+#include "game/sound/sound_manager.hpp"
 #include "game/progress/player_data.hpp"
 #include "game_fixture.hpp"
 

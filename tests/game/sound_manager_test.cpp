@@ -1,7 +1,7 @@
 // Shared sound effects through the one source, on the shipped clips (silent output
 // keeps the same books as a sound card: what plays, at which pitch and volume).
 
-#include "game/player/sound_manager.hpp"
+#include "game/sound/sound_manager.hpp"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // y -5..5) stays visible, and at 16:9, where the level solutions were made, the view is
 // exactly the designed one.
 
-#include "game/player/view_fit.hpp"
+#include "game/view/view_fit.hpp"
 
 #include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"

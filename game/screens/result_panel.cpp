@@ -1,0 +1,221 @@
+#include "game/screens/result_panel.hpp"
+
+#include "engine/anim/clip_animation.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/core/time.hpp"
+#include "engine/scene/instantiate.hpp"
+#include "game/base/game_manager.hpp"
+#include "game/level/level_manager.hpp"
+#include "game/localization/localization_manager.hpp"
+#include "game/sound/sound_manager.hpp"
+#include "game/progress/player_data.hpp"
+#include "game/services/ads_manager.hpp"
+
+namespace game {
+
+RICO_REGISTER(ResultPanel)
+
+namespace {
+
+// The ways out do not need the screen itself: an advert may close after anything.
+PlayerData& Record() {
+  PlayerData* pd = PlayerData::Instance();
+  pd->StartUp();
+  return *pd;
+}
+
+int32_t LevelCount() {
+  return GameManager::Instance()->LevelCount();
+}
+
+void ReloadLevel() {
+  engine::Time::SetTimeScale(1);
+  const engine::SceneInfo& scene = engine::SceneManager::ActiveScene();
+  // A scene opened from a file (tests, --scene path) has no build index.
+  if (scene.buildIndex >= 0) {
+    engine::SceneManager::LoadScene(scene.buildIndex);
+  } else {
+    engine::SceneManager::LoadScene(scene.path);
+  }
+}
+
+void GoToMenu() {
+  engine::Time::SetTimeScale(1);
+  if (LevelManager* lm = LevelManager::Instance()) {
+    lm->BackToMenu();
+  } else {
+    engine::LogWarning("result screen: no LevelManager in the scene; going to the level selection");
+    engine::SceneManager::LoadScene("LevelSelect");
+  }
+}
+
+void AdvanceLevel() {
+  PlayerData& pd = Record();
+  // After the last level play continues with the first.
+  pd.curLevel = pd.curLevel < LevelCount() - 1 ? pd.curLevel + 1 : 0;
+  pd.SaveData();
+  ReloadLevel();
+}
+
+void SkipAndAdvance() {
+  PlayerData& pd = Record();
+  const int32_t next = pd.curLevel + 1;
+  if (pd.curLevel < LevelCount() - 1 && next >= 0 &&
+      next < static_cast<int32_t>(pd.levelsOpen.size()))
+    pd.levelsOpen[next] = true;
+  pd.SaveData();
+  AdvanceLevel();
+}
+
+void Show(const engine::Ref<engine::UiButton>& b, bool on) {
+  if (b) b->gameObject().SetActive(on);
+}
+
+void Click() {
+  SoundManager::Instance()->PlayClick();
+}
+
+}  // namespace
+
+int32_t ResultPanel::RateStars(int32_t ammoLeft, int32_t regularAmmo) {
+  return game::RateStars(ammoLeft, regularAmmo);
+}
+
+void ResultPanel::OnStart() {
+  if (engine::Transform* p = transform().parent())
+    parentUIPanel = p->gameObject().GetComponent<UIPanel>();
+}
+
+void ResultPanel::SetTitle(const char* key) {
+  if (!titleText) return;
+  LocalizationManager* loc = LocalizationManager::Instance();
+  titleText->SetText(loc ? loc->GetWord(key) : std::string(key));
+}
+
+void ResultPanel::OnShow() {
+  StopAllSequences();
+  LevelManager* lm = LevelManager::Instance();
+  if (!lm) {
+    engine::LogWarning(gameObject().Path() +
+                       ": result screen shown without a LevelManager; nothing to show");
+    return;
+  }
+
+  if (lm->Paused()) {
+    SetTitle("Pause");
+    Show(continueButton, true);
+    Show(nextLevelButton, false);
+    Show(skipLevelButton, false);
+    return;
+  }
+
+  if (auto* anim = gameObject().GetComponent<engine::ClipAnimation>()) anim->Play();
+
+  if (lm->GameOver()) {
+    Show(nextLevelButton, false);
+    Show(continueButton, false);
+    Show(skipLevelButton, true);
+    SetTitle("Fail");
+    return;
+  }
+
+  Show(skipLevelButton, false);
+  Show(continueButton, false);
+  Show(nextLevelButton, true);
+
+  PlayerData& pd = Record();
+  const int32_t n = LevelCount();
+  const int32_t cur = pd.curLevel;
+  const int32_t next = cur + 1;
+  if (cur < n - 1 && next >= 0 && next < static_cast<int32_t>(pd.levelsOpen.size()) &&
+      !pd.levelsOpen[next]) {
+    pd.levelsOpen[next] = true;
+    pd.SaveData();
+  }
+
+  const Level* level = GameManager::Instance()->GetLevel(cur);
+  const int32_t rating = RateStars(lm->CurAmmo(), level ? level->regularAmmo : 0);
+  SetTitle(rating == 3 ? "Perfect" : rating == 2 ? "Great" : "Good");
+
+  if (cur >= 0 && cur < static_cast<int32_t>(pd.levelsStars.size()) &&
+      pd.levelsStars[cur] < rating) {
+    pd.stars += rating - pd.levelsStars[cur];
+    pd.levelsStars[cur] = rating;
+    pd.SaveData();
+  }
+
+  StartSequence("ShowStars", ShowStars(rating));
+}
+
+engine::Sequence ResultPanel::ShowStars(int count) {
+  // A second show of the screen replaces the stars of the first instead of adding to them.
+  for (auto& s : shownStars_)
+    if (s) engine::Destroy(s.get());
+  shownStars_.clear();
+
+  co_await engine::WaitRealSeconds{0.4f};
+  for (int i = 0; i < count; ++i) {
+    if (starsPanel && starTemplate) {
+      if (engine::Object* star = engine::Instantiate(starTemplate, &starsPanel->transform()))
+        shownStars_.emplace_back(star);
+    }
+    SoundManager::Instance()->PlayStar();
+    co_await engine::WaitRealSeconds{0.3f};
+  }
+}
+
+void ResultPanel::OnContinueClick() {
+  StopAllSequences();
+  Click();
+  LevelManager* lm = LevelManager::Instance();
+  if (lm && lm->Paused()) {
+    lm->SetPaused(false);
+    if (parentUIPanel) parentUIPanel->Close();
+  }
+}
+
+void ResultPanel::OnMenuClick() {
+  StopAllSequences();
+  Record().SaveData();
+  Click();
+  AdsManager::Instance()->ShowInterstitialAd(kPlacement, GoToMenu);
+}
+
+void ResultPanel::OnRestartClick() {
+  StopAllSequences();
+  Record().SaveData();
+  Click();
+  AdsManager::Instance()->ShowInterstitialAd(kPlacement, ReloadLevel);
+}
+
+void ResultPanel::OnNextLevelClick() {
+  StopAllSequences();
+  Click();
+  AdsManager::Instance()->ShowInterstitialAd(kPlacement, AdvanceLevel);
+}
+
+void ResultPanel::OnSkipLevelClick() {
+  StopAllSequences();
+  Click();
+  AdsManager::Instance()->ShowRewardedVideoAd(kPlacement, SkipAndAdvance);
+}
+
+void ResultPanel::NoAdsClick() {
+  OnShow();
+}
+
+void ResultPanel::ToMenu() {
+  GoToMenu();
+}
+void ResultPanel::Restart() {
+  ReloadLevel();
+}
+void ResultPanel::NextLevel() {
+  AdvanceLevel();
+}
+void ResultPanel::SkipLevel() {
+  SkipAndAdvance();
+}
+
+}  // namespace game

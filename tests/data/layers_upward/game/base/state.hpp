@@ -1,0 +1,3 @@
+#pragma once
+// deliberately upward
+#include "game/screens/menu.hpp"

@@ -1,0 +1,3 @@
+#pragma once
+#include "game/player/bullet.hpp"
+#include <SDL2/SDL.h>
