@@ -7,6 +7,7 @@
 
 namespace game {
 
+// "Destructable" is the name level files have always used for this type; kept.
 class DestructableObject : public engine::Behaviour {
   RICO_COMPONENT(DestructableObject, engine::Behaviour)
  public:

@@ -37,7 +37,7 @@ void Body::Describe(engine::TypeBuilder<Body>& t) {
       .Field("hitForce", &Body::hitForce)
       .Field("hJoint", &Body::hJoint)
       .Field("fJoint", &Body::fJoint)
-      .Field("сhildren", &Body::сhildren)
+      .Field("children", &Body::children)
       .Field("burning", &Body::burning)
       .Op("BreakPart", &Body::BreakPart)
       .Op("DisableArmsGrab", &Body::DisableArmsGrab)
@@ -50,8 +50,8 @@ void Body::OnStart() {
   sprite = o.GetComponent<engine::SpriteDrawer>();
   hJoint = o.GetComponent<engine::HingeJoint>();
   fJoint = o.GetComponent<engine::FixedJoint>();
-  сhildren.clear();
-  for (Body* b : o.GetComponentsInChildren<Body>()) сhildren.emplace_back(b);
+  children.clear();
+  for (Body* b : o.GetComponentsInChildren<Body>()) children.emplace_back(b);
 
   HideBones(false);
   forceBounce = 0.2f;
@@ -143,7 +143,7 @@ void Body::OnParticleHit(engine::Object& other) {
 
 void Body::BreakPart() {
   if (detached) return;
-  for (const engine::Ref<Body>& c : сhildren)
+  for (const engine::Ref<Body>& c : children)
     if (c) c->detached = true;
   detached = true;
   if (engine::HingeJoint* h = hJoint.get()) {

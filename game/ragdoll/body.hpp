@@ -38,9 +38,8 @@ class Body : public engine::Behaviour, public BlastTarget {
   float hitForce = 0;   // squared relative speed of the latest contact
   engine::Ref<engine::HingeJoint> hJoint;  // to the parent part
   engine::Ref<engine::FixedJoint> fJoint;
-  // Every Body on this object and the active objects below it, this part first. The
-  // name starts with a Cyrillic "с" (U+0441), as the figure data has always called it.
-  std::vector<engine::Ref<Body>> сhildren;
+  // Every Body on this object and the active objects below it, this part first.
+  std::vector<engine::Ref<Body>> children;
   bool burning = false;
 
   // Tears the part off its figure; the parts below stay on it. Once only.

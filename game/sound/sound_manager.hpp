@@ -19,7 +19,7 @@ class SoundManager : public GenericSingletonClass<SoundManager> {
   engine::AudioClip crateDestroySound;
   engine::AudioClip explosionSound;
   engine::AudioClip shotSound;
-  engine::AudioClip rocochetSound;
+  engine::AudioClip rocochetSound;  // so spelt in every scene file, and kept so
   engine::AudioClip noAmmoSound;
   std::vector<engine::AudioClip> stickmanScreamSounds;
   engine::Ref<engine::AudioSource> audioComponent;
