@@ -117,7 +117,7 @@ Outcome Play(int level, const game::Solution& solution, const fs::path& work, bo
 
 // ---- what is measured ----
 
-enum class Kind { Random, Solution, Nudge, Stars, WasteOnly, Untouched };
+enum class Kind { Random, Solution, Nudge, Stars, WasteOnly, Untouched, Sweep, SweepNudge };
 
 struct Task {
   int level = 0;
@@ -180,6 +180,16 @@ struct Probe {
   std::map<int, LevelInfo> levels;
   std::map<int, game::Solution> solutions;
   unsigned seed = 1;
+  // The sweep: one shot at each of these points, after the prefix's shots.
+  std::vector<engine::Vec2> sweepPoints;
+  game::Solution prefix;
+
+  game::Solution SweepShot(engine::Vec2 aim) const {
+    game::Solution s = prefix;
+    const float at = prefix.shots.empty() ? 0.3f : prefix.shots.back().at + 1.2f;
+    s.shots.push_back({at, aim});
+    return s;
+  }
 
   game::Solution Shots(const Task& t) const {
     const LevelInfo& lv = levels.at(t.level);
@@ -202,6 +212,13 @@ struct Probe {
         return WithWaste(game::Solution{}, lv.total() - 1);
       case Kind::Untouched:
         return game::Solution{};
+      case Kind::Sweep:
+        return SweepShot(sweepPoints[static_cast<size_t>(t.index)]);
+      case Kind::SweepNudge: {
+        const engine::Vec2 p = sweepPoints[static_cast<size_t>(t.index / 8)];
+        auto [dx, dy] = NudgeDirections()[static_cast<size_t>(t.index % 8)];
+        return SweepShot({p.x + dx, p.y + dy});
+      }
     }
     return {};
   }
@@ -281,6 +298,67 @@ std::string Moved(const Outcome& waste, const Outcome& untouched) {
   return {};
 }
 
+// One shot at every point of a grid over the play area (after the prefix's shots): a map
+// of what a single shot does from each aim point, for finding a level's solution.
+//   # wins, and wins with the aim moved 0.1 units in all eight directions: @
+//   1-9 kills that many enemies without winning; . kills none; blank: over the interface
+int Sweep(Probe& probe, const std::vector<int>& levels, float step, int jobs, const fs::path& work) {
+  const int cols = static_cast<int>(std::floor((kMaxX - kMinX) / step + 1e-4)) + 1;
+  const int rows = static_cast<int>(std::floor((kMaxY - kMinY) / step + 1e-4)) + 1;
+  probe.sweepPoints.clear();
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) probe.sweepPoints.push_back({kMinX + c * step, kMaxY - r * step});
+  for (int n : levels) {
+    std::vector<Task> tasks = {{n, Kind::Untouched, 0}};
+    for (int i = 0; i < static_cast<int>(probe.sweepPoints.size()); ++i)
+      if (!OverInterface(probe.sweepPoints[static_cast<size_t>(i)].x, probe.sweepPoints[static_cast<size_t>(i)].y))
+        tasks.push_back({n, Kind::Sweep, i});
+    std::vector<TaskResult> first = RunAll(probe, tasks, jobs, work);
+    const int enemies = first[0].outcome.enemiesAlive;
+    std::vector<Task> nudges;
+    for (size_t i = 1; i < first.size(); ++i)
+      if (first[i].outcome.won)
+        for (int d = 0; d < 8; ++d) nudges.push_back({n, Kind::SweepNudge, first[i].task.index * 8 + d});
+    std::vector<TaskResult> second = RunAll(probe, nudges, jobs, work);
+    std::map<int, int> nudgedWins;
+    for (const TaskResult& r : second) nudgedWins[r.task.index / 8] += r.outcome.won;
+    int wins = 0, robust = 0, killing = 0;
+    std::vector<std::string> map(static_cast<size_t>(rows), std::string(static_cast<size_t>(cols), ' '));
+    std::string robustList;
+    for (size_t i = 1; i < first.size(); ++i) {
+      const Outcome& o = first[i].outcome;
+      const int idx = first[i].task.index;
+      char& cell = map[static_cast<size_t>(idx / cols)][static_cast<size_t>(idx % cols)];
+      const int kills = enemies - o.enemiesAlive;
+      if (kills > 0) ++killing;
+      cell = '.';
+      if (o.won) {
+        ++wins;
+        cell = '#';
+        if (nudgedWins[idx] == 8) {
+          ++robust;
+          cell = '@';
+          char buf[48];
+          std::snprintf(buf, sizeof buf, " [%.2f, %.2f]", probe.sweepPoints[static_cast<size_t>(idx)].x,
+                        probe.sweepPoints[static_cast<size_t>(idx)].y);
+          robustList += buf;
+        }
+      } else if (kills > 0) {
+        cell = static_cast<char>('0' + std::min(kills, 9));
+      }
+    }
+    const double total = static_cast<double>(first.size() - 1);
+    std::printf("level %d: %d enemies; one shot from %zu aim points (step %.2f): wins %d (%.1f%%), of them %d "
+                "also with the aim moved 0.1; kills at least one %d (%.1f%%)\n",
+                n, enemies, first.size() - 1, step, wins, 100 * wins / total, robust, killing,
+                100 * killing / total);
+    std::printf("  x %.1f .. %.1f left to right, y %.1f .. %.1f top to bottom\n", kMinX, kMaxX, kMaxY, kMinY);
+    for (const auto& row : map) std::printf("  %s\n", row.c_str());
+    if (!robustList.empty()) std::printf("  winning also when moved 0.1:%s\n", robustList.c_str());
+  }
+  return 0;
+}
+
 bool ParseLevels(const std::string& s, std::vector<int>& out) {
   std::stringstream ss(s);
   std::string part;
@@ -300,6 +378,9 @@ int Usage() {
                "  --trials   random plays per level (default 200)\n"
                "  --seed     seed of the random plays (default 1)\n"
                "  --jobs     worker processes (default 6)\n"
+               "  --sweep S  instead: one shot from every point of a grid of step S over the play\n"
+               "             area, and a map of what it does (see Sweep)\n"
+               "  --prefix F with --sweep: the shots of solution file F come first\n"
                "  --wins     list the random plays that won (as solution files) on stderr\n"
                "  --check    no random play; exit 1 unless every solution wins, also with its\n"
                "             aims moved 0.1 units, and every star rating can be earned\n");
@@ -314,6 +395,7 @@ int main(int argc, char** argv) {
   std::vector<int> wanted;
   int trials = 200, jobs = 6;
   bool check = false, showWins = false;
+  float sweepStep = 0;
   Probe probe;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -337,6 +419,16 @@ int main(int argc, char** argv) {
       probe.seed = static_cast<unsigned>(seed);
     } else if (a == "--check") {
       check = true;
+    } else if (a == "--sweep") {
+      if (i + 1 >= argc) return Usage();
+      sweepStep = std::strtof(argv[++i], nullptr);
+      if (!(sweepStep >= 0.02f && sweepStep <= 2.0f)) return Usage();
+    } else if (a == "--prefix") {
+      std::string err;
+      if (i + 1 >= argc || !game::Solution::Load(argv[++i], probe.prefix, &err)) {
+        std::fprintf(stderr, "level_probe: --prefix: %s\n", err.c_str());
+        return Usage();
+      }
     } else if (a == "--wins") {
       showWins = true;
     } else {
@@ -373,6 +465,20 @@ int main(int argc, char** argv) {
     }
   }
 
+  char tmpl[] = "/tmp/level-probe-XXXXXX";
+  if (!mkdtemp(tmpl)) {
+    std::perror("level_probe: mkdtemp");
+    return 2;
+  }
+  const fs::path work = tmpl;
+  const int workers = std::max(1, jobs);
+  if (sweepStep > 0) {
+    const int rc = Sweep(probe, wanted, sweepStep, workers, work);
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    return rc;
+  }
+
   std::vector<Task> tasks;
   for (int n : wanted) {
     for (int t = 0; t < trials; ++t) tasks.push_back({n, Kind::Random, t});
@@ -385,13 +491,7 @@ int main(int argc, char** argv) {
     tasks.push_back({n, Kind::Untouched, 0});
   }
 
-  char tmpl[] = "/tmp/level-probe-XXXXXX";
-  if (!mkdtemp(tmpl)) {
-    std::perror("level_probe: mkdtemp");
-    return 2;
-  }
-  const fs::path work = tmpl;
-  std::vector<TaskResult> results = RunAll(probe, tasks, std::max(1, std::min<int>(jobs, static_cast<int>(tasks.size()))), work);
+  std::vector<TaskResult> results = RunAll(probe, tasks, std::min<int>(workers, static_cast<int>(tasks.size())), work);
   std::error_code ec;
   fs::remove_all(work, ec);
 
