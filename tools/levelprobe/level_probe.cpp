@@ -302,12 +302,17 @@ std::string Moved(const Outcome& waste, const Outcome& untouched) {
 // of what a single shot does from each aim point, for finding a level's solution.
 //   # wins, and wins with the aim moved 0.1 units in all eight directions: @
 //   1-9 kills that many enemies without winning; . kills none; blank: over the interface
-int Sweep(Probe& probe, const std::vector<int>& levels, float step, int jobs, const fs::path& work) {
-  const int cols = static_cast<int>(std::floor((kMaxX - kMinX) / step + 1e-4)) + 1;
-  const int rows = static_cast<int>(std::floor((kMaxY - kMinY) / step + 1e-4)) + 1;
+struct Area {
+  float minX = kMinX, maxX = kMaxX, minY = kMinY, maxY = kMaxY;
+};
+
+int Sweep(Probe& probe, const std::vector<int>& levels, float step, const Area& area, int jobs,
+          const fs::path& work) {
+  const int cols = static_cast<int>(std::floor((area.maxX - area.minX) / step + 1e-4)) + 1;
+  const int rows = static_cast<int>(std::floor((area.maxY - area.minY) / step + 1e-4)) + 1;
   probe.sweepPoints.clear();
   for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) probe.sweepPoints.push_back({kMinX + c * step, kMaxY - r * step});
+    for (int c = 0; c < cols; ++c) probe.sweepPoints.push_back({area.minX + c * step, area.maxY - r * step});
   for (int n : levels) {
     std::vector<Task> tasks = {{n, Kind::Untouched, 0}};
     for (int i = 0; i < static_cast<int>(probe.sweepPoints.size()); ++i)
@@ -352,7 +357,8 @@ int Sweep(Probe& probe, const std::vector<int>& levels, float step, int jobs, co
                 "also with the aim moved 0.1; kills at least one %d (%.1f%%)\n",
                 n, enemies, first.size() - 1, step, wins, 100 * wins / total, robust, killing,
                 100 * killing / total);
-    std::printf("  x %.1f .. %.1f left to right, y %.1f .. %.1f top to bottom\n", kMinX, kMaxX, kMaxY, kMinY);
+    std::printf("  x %.2f .. %.2f left to right, y %.2f .. %.2f top to bottom\n", area.minX, area.maxX, area.maxY,
+                area.minY);
     for (const auto& row : map) std::printf("  %s\n", row.c_str());
     if (!robustList.empty()) std::printf("  winning also when moved 0.1:%s\n", robustList.c_str());
   }
@@ -380,6 +386,7 @@ int Usage() {
                "  --jobs     worker processes (default 6)\n"
                "  --sweep S  instead: one shot from every point of a grid of step S over the play\n"
                "             area, and a map of what it does (see Sweep)\n"
+               "  --area X0,X1,Y0,Y1  with --sweep: only this part of the play area\n"
                "  --prefix F with --sweep: the shots of solution file F come first\n"
                "  --wins     list the random plays that won (as solution files) on stderr\n"
                "  --check    no random play; exit 1 unless every solution wins, also with its\n"
@@ -396,6 +403,7 @@ int main(int argc, char** argv) {
   int trials = 200, jobs = 6;
   bool check = false, showWins = false;
   float sweepStep = 0;
+  Area area;
   Probe probe;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -423,6 +431,11 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) return Usage();
       sweepStep = std::strtof(argv[++i], nullptr);
       if (!(sweepStep >= 0.02f && sweepStep <= 2.0f)) return Usage();
+    } else if (a == "--area") {
+      if (i + 1 >= argc ||
+          std::sscanf(argv[++i], "%f,%f,%f,%f", &area.minX, &area.maxX, &area.minY, &area.maxY) != 4 ||
+          !(area.minX < area.maxX && area.minY < area.maxY))
+        return Usage();
     } else if (a == "--prefix") {
       std::string err;
       if (i + 1 >= argc || !game::Solution::Load(argv[++i], probe.prefix, &err)) {
@@ -473,7 +486,7 @@ int main(int argc, char** argv) {
   const fs::path work = tmpl;
   const int workers = std::max(1, jobs);
   if (sweepStep > 0) {
-    const int rc = Sweep(probe, wanted, sweepStep, workers, work);
+    const int rc = Sweep(probe, wanted, sweepStep, area, workers, work);
     std::error_code ec;
     fs::remove_all(work, ec);
     return rc;
