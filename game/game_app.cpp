@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/storage/settings_store.hpp"
 #include "game/core/game_manager.hpp"
 #include "game/core/solution_runner.hpp"
 #include "game/progress/player_data.hpp"

@@ -9,6 +9,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/scene/scene_dump.hpp"
+#include "engine/storage/settings_store.hpp"
 
 namespace engine {
 
@@ -144,6 +145,8 @@ int RunApp(int argc, char** argv, const AppConfig& config) {
 
   Runtime rt;
   rt.SetHeadless(opt.headless);
+  // Every service exists before anything can ask for one, in one order every run.
+  rt.StartServices();
   rt.settings().Open(opt.dataDir.empty() ? SettingsStore::DefaultDataDir() : std::filesystem::path(opt.dataDir));
   uint32_t seed = opt.seedGiven ? opt.seed
                   : opt.headless ? 0x5EEDu

@@ -1,9 +1,25 @@
 #include <cstdio>
 
 #include "engine/core/reflect.hpp"
-#include "engine/scene/resources.hpp"
 
 namespace engine {
+
+namespace {
+TemplateLookup& Lookup() {
+  static TemplateLookup lookup = nullptr;
+  return lookup;
+}
+}  // namespace
+
+void SetTemplateLookup(TemplateLookup lookup) { Lookup() = lookup; }
+
+Template LookUpTemplate(const std::string& name, std::string* error) {
+  if (!Lookup()) {
+    if (error) *error = "template \"" + name + "\" cannot be loaded: no template store is linked";
+    return {};
+  }
+  return Lookup()(name, error);
+}
 
 std::string JsonTypeName(const Json& j) {
   switch (j.type()) {
@@ -96,7 +112,7 @@ void FieldCodec<Template>::Read(const Json& j, Template& v, ReadContext&) {
   }
   if (!j.is_string()) ThrowExpected("a template name", j);
   std::string error;
-  v = Resources::LoadTemplate(j.get<std::string>(), &error);
+  v = LookUpTemplate(j.get<std::string>(), &error);
   if (!v.Valid()) throw FieldError(error);
 }
 

@@ -14,6 +14,8 @@
 
 namespace engine {
 
+RICO_SERVICE(PhysicsWorld)
+
 namespace {
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
@@ -153,8 +155,13 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     if (Shape* s = ShapeOf(f)) s->FixtureGone(f);
   }
 
-  void LoadSettings(const nlohmann::json& all) {
+  void LoadSettings(const nlohmann::json& all, ProjectSettings& project) {
+    // From the defaults each time: a new project file replaces the old one whole.
     collide.fill(0xFFFFFFFFu);
+    world.SetGravity(b2Vec2(0, -9.81f));
+    defaultMaterial = PhysicsMaterial{};
+    velocityIterations = 8;
+    positionIterations = 3;
     if (!all.contains("physics")) return;
     const auto& j = all["physics"];
     const std::string where = "project settings: /physics";
@@ -198,7 +205,6 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
         LogError(where + "/ignoreLayerCollisions: expected an array of [layer, layer] name pairs");
         return;
       }
-      auto& project = Runtime::Current().project();
       for (size_t i = 0; i < list.size(); ++i) {
         const auto& e = list[i];
         std::string at = where + "/ignoreLayerCollisions/" + std::to_string(i);
@@ -221,7 +227,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
 
 // ---------------------------------------------------------------- construction
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld(Runtime& rt) : impl_(std::make_unique<Impl>()) {
   impl_->owner = this;
   impl_->world.SetContactListener(impl_.get());
   impl_->world.SetContactFilter(impl_.get());
@@ -229,8 +235,10 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
   b2BodyDef def;
   def.type = b2_staticBody;
   impl_->ground = impl_->world.CreateBody(&def);
-  impl_->LoadSettings(Runtime::Current().project().raw());
+  impl_->LoadSettings(rt.project().raw(), rt.project());
 }
+
+void PhysicsWorld::ProjectChanged() { impl_->LoadSettings(runtime().project().raw(), runtime().project()); }
 
 PhysicsWorld::~PhysicsWorld() {
   // Components normally leave first; any left must not reach into a dead world.

@@ -14,6 +14,7 @@
 #include "engine/input/input.hpp"
 #include "engine/render/render_device.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/storage/settings_store.hpp"
 
 namespace engine {
 
