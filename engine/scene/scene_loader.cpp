@@ -253,7 +253,7 @@ void SceneLoader::ApplyObjectKeys(Object& o, const Json& entry, const Scope& sco
     const Json& l = entry["layer"];
     int layer = -1;
     if (l.is_string()) layer = rt_.project().NameToLayer(l.get<std::string>());
-    else if (l.is_number_integer()) layer = l.get<int>();
+    else if (l.is_number_integer()) layer = NumberTo<int>(l, nullptr).value_or(-1);
     if (layer < 0 || layer >= ProjectSettings::kLayerCount)
       Fail(atKey("layer") + ": expected a layer name from the project settings, got " + l.dump());
     o.SetLayer(layer);
