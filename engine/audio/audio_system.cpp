@@ -115,7 +115,9 @@ bool AudioSystem::OpenMixer(bool dummyDriver) {
     return false;
   }
   Mix_Init(MIX_INIT_OGG);
-  Mix_AllocateChannels(channelCount_);
+  if (int got = Mix_AllocateChannels(channelCount_); got < channelCount_)
+    LogWarning("the mixer gave " + std::to_string(got) + " of " + std::to_string(channelCount_) +
+               " channels: fewer sounds play at once");
   Mix_MasterVolume(static_cast<int>(std::lround(masterVolume_ * MIX_MAX_VOLUME)));
   mixerOpen_ = true;
   return true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/log.hpp"
 #include "engine/particles/particle_effect.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/draw_context.hpp"
@@ -101,7 +102,10 @@ void RenderSystem::RenderFrame(RenderDevice& device, int width, int height) {
   SDL_Renderer* r = device.renderer();
   if (!ctx_ || &ctx_->device() != &device) ctx_ = std::make_unique<DrawContext>(device);
   // Untextured triangles blend like textured ones.
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  if (SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND) != 0 && !blendFailed_) {
+    blendFailed_ = true;
+    LogError(std::string("the renderer cannot blend untextured triangles: ") + SDL_GetError());
+  }
   std::vector<Camera*> cams = SortedCameras();
   // Black where no camera clears first; a full-screen clear is not free.
   if (cams.empty() || cams.front()->clearFlags != CameraClear::SolidColor) {
