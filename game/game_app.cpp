@@ -9,6 +9,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/storage/settings_store.hpp"
 #include "game/base/game_manager.hpp"
 #include "game/level/solution_runner.hpp"
 #include "game/progress/player_data.hpp"

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/core/log.hpp"
+#include "engine/core/numeric.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/scene/resources.hpp"
 
@@ -25,9 +26,10 @@ struct ParseError {
 
 float Number(const Json& j, const std::string& where) {
   if (!j.is_number()) Fail(where + ": expected a number, got " + JsonTypeName(j));
-  float v = j.get<float>();
-  if (!std::isfinite(v)) Fail(where + ": not a finite number");
-  return v;
+  std::string why;
+  std::optional<float> v = NumberTo<float>(j, &why);
+  if (!v) Fail(where + ": " + why);
+  return *v;
 }
 
 // The numbers of one key value, checked against what the property takes.

@@ -9,6 +9,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/scene/scene_dump.hpp"
+#include "engine/storage/settings_store.hpp"
 
 namespace engine {
 
@@ -144,6 +145,8 @@ int RunApp(int argc, char** argv, const AppConfig& config) {
 
   Runtime rt;
   rt.SetHeadless(opt.headless);
+  // Every service exists before anything can ask for one, in one order every run.
+  rt.StartServices();
   std::filesystem::path dataDir = opt.dataDir;
   if (dataDir.empty() && config.dataDir) dataDir = config.dataDir(opt);
   rt.settings().Open(dataDir.empty() ? SettingsStore::DefaultDataDir() : dataDir);

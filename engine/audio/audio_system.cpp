@@ -16,6 +16,8 @@
 
 namespace engine {
 
+RICO_SERVICE(AudioSystem)
+
 namespace {
 
 constexpr int kChunkFrames = 1024;  // ~23 ms of latency at 44.1 kHz
@@ -80,7 +82,7 @@ bool DecodeWithMixer(const std::filesystem::path& file, std::vector<int16_t>& ou
 
 }  // namespace
 
-AudioSystem::AudioSystem() { Open(!Runtime::Current().headless(), false); }
+AudioSystem::AudioSystem(Runtime& rt) { Open(!rt.headless(), false); }
 
 // Clip data may outlive us in handles held elsewhere; their chunks free themselves.
 AudioSystem::~AudioSystem() { Close(); }
@@ -113,7 +115,9 @@ bool AudioSystem::OpenMixer(bool dummyDriver) {
     return false;
   }
   Mix_Init(MIX_INIT_OGG);
-  Mix_AllocateChannels(channelCount_);
+  if (int got = Mix_AllocateChannels(channelCount_); got < channelCount_)
+    LogWarning("the mixer gave " + std::to_string(got) + " of " + std::to_string(channelCount_) +
+               " channels: fewer sounds play at once");
   Mix_MasterVolume(static_cast<int>(std::lround(masterVolume_ * MIX_MAX_VOLUME)));
   mixerOpen_ = true;
   return true;
@@ -172,7 +176,7 @@ AudioClip AudioSystem::LoadClip(const std::string& name, std::string* error) {
   if (auto it = failed_.find(name); it != failed_.end()) return report(it->second);
   if (!SafeRelative(name)) return report("sound name \"" + name + "\" is not a relative asset name");
 
-  const auto& assets = Runtime::Current().assetsDir();
+  const auto& assets = runtime().assetsDir();
   std::vector<std::filesystem::path> candidates;
   std::string base = name.find('/') != std::string::npos ? name : "sounds/" + name;
   if (std::filesystem::path(name).has_extension()) {

@@ -43,7 +43,7 @@ class AudioSystem : public System {
   static constexpr int kInitialChannels = 64;
   static constexpr int kMaxChannels = 256;
 
-  AudioSystem();
+  explicit AudioSystem(Runtime& rt);
   ~AudioSystem() override;
 
   // Opens the output again: through the mixer when `device`, else silent. Here SDL's

@@ -3,6 +3,7 @@
 // an Object. The engine calls the lifecycle hooks below; see docs/architecture.md for
 // the order within a frame.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -80,7 +81,8 @@ class Component : public Tracked {
 
  private:
   friend class Object;
-  friend class Runtime;
+  friend class ObjectRegistry;
+  friend class Lifecycle;
   friend class SceneLoader;
   Object* object_ = nullptr;
   bool enabled_ = true;
@@ -89,6 +91,7 @@ class Component : public Tracked {
   bool enabledState_ = false; // OnEnable delivered and OnDisable not yet
   bool destroyed_ = false;    // queued for destruction
   bool registered_ = false;   // in the runtime's dispatch list
+  size_t dispatchSlot_ = static_cast<size_t>(-1);  // index in that list
 };
 
 // A behaviour is a component with game logic; the names are kept apart for readers.

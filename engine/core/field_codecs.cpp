@@ -1,9 +1,25 @@
 #include <cstdio>
 
 #include "engine/core/reflect.hpp"
-#include "engine/scene/resources.hpp"
 
 namespace engine {
+
+namespace {
+TemplateLookup& Lookup() {
+  static TemplateLookup lookup = nullptr;
+  return lookup;
+}
+}  // namespace
+
+void SetTemplateLookup(TemplateLookup lookup) { Lookup() = lookup; }
+
+Template LookUpTemplate(const std::string& name, std::string* error) {
+  if (!Lookup()) {
+    if (error) *error = "template \"" + name + "\" cannot be loaded: no template store is linked";
+    return {};
+  }
+  return Lookup()(name, error);
+}
 
 std::string JsonTypeName(const Json& j) {
   switch (j.type()) {
@@ -28,13 +44,17 @@ void ReadFloats(const Json& j, float* out, int minCount, int maxCount, const cha
     ThrowExpected(what, j);
   for (size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) ThrowExpected(what, j);
-    out[i] = j[i].get<float>();
+    try {
+      out[i] = ReadNumber<float>(j[i]);
+    } catch (const FieldError& e) {
+      throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+    }
   }
 }
 
 void FieldCodec<Quat>::Read(const Json& j, Quat& v, ReadContext&) {
   if (j.is_number()) {
-    v = Quat::Euler(0, 0, j.get<float>());
+    v = Quat::Euler(0, 0, ReadNumber<float>(j));
     return;
   }
   float f[3] = {0, 0, 0};
@@ -96,18 +116,18 @@ void FieldCodec<Template>::Read(const Json& j, Template& v, ReadContext&) {
   }
   if (!j.is_string()) ThrowExpected("a template name", j);
   std::string error;
-  v = Resources::LoadTemplate(j.get<std::string>(), &error);
+  v = LookUpTemplate(j.get<std::string>(), &error);
   if (!v.Valid()) throw FieldError(error);
 }
 
 void FieldCodec<Value>::Read(const Json& j, Value& v, ReadContext&) {
   if (j.is_null()) v = std::monostate{};
   else if (j.is_boolean()) v = j.get<bool>();
-  else if (j.is_number_integer()) v = j.get<int>();
-  else if (j.is_number_float()) v = j.get<float>();
+  else if (j.is_number_integer()) v = ReadNumber<int>(j);
+  else if (j.is_number_float()) v = ReadNumber<float>(j);
   else if (j.is_string()) v = j.get<std::string>();
   else if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number())
-    v = Vec2{j[0].get<float>(), j[1].get<float>()};
+    v = Vec2{ReadNumber<float>(j[0]), ReadNumber<float>(j[1])};
   else ThrowExpected("null, a bool, a number, a string or [x, y]", j);
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/action.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/numeric.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/template.hpp"
@@ -16,6 +17,17 @@ namespace engine {
 
 std::string JsonTypeName(const Json& j);
 [[noreturn]] void ThrowExpected(const char* what, const Json& got);
+
+// A number of the file as a T, or a FieldError saying why it does not fit (see
+// numeric.hpp): every numeric field reads through here.
+template <class T>
+T ReadNumber(const Json& j) {
+  if (!j.is_number()) ThrowExpected(std::is_integral_v<T> ? "an integer" : "a number", j);
+  std::string why;
+  std::optional<T> v = NumberTo<T>(j, &why);
+  if (!v) throw FieldError(why);
+  return *v;
+}
 
 template <>
 struct FieldCodec<bool> {
@@ -28,24 +40,13 @@ struct FieldCodec<bool> {
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-  static void Read(const Json& j, T& v, ReadContext&) {
-    if (j.is_number_integer()) {
-      v = j.get<T>();
-    } else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
-      v = static_cast<T>(j.get<double>());
-    } else {
-      ThrowExpected("an integer", j);
-    }
-  }
+  static void Read(const Json& j, T& v, ReadContext&) { v = ReadNumber<T>(j); }
   static Json Write(T v, WriteContext&) { return v; }
 };
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
-  static void Read(const Json& j, T& v, ReadContext&) {
-    if (!j.is_number()) ThrowExpected("a number", j);
-    v = j.get<T>();
-  }
+  static void Read(const Json& j, T& v, ReadContext&) { v = ReadNumber<T>(j); }
   static Json Write(T v, WriteContext&) { return v; }
 };
 
@@ -54,7 +55,7 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
   static void Read(const Json& j, T& v, ReadContext&) {
     if (!j.is_number_integer()) ThrowExpected("an integer (enumeration value)", j);
-    v = static_cast<T>(j.get<int>());
+    v = static_cast<T>(ReadNumber<std::underlying_type_t<T>>(j));
   }
   static Json Write(T v, WriteContext&) { return static_cast<int>(v); }
 };

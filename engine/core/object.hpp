@@ -84,7 +84,8 @@ class Transform {
 
  private:
   friend class Object;
-  friend class Runtime;
+  friend class ObjectRegistry;
+  friend class Lifecycle;
   void MarkDirty();
   void DetachFromParent();
 
@@ -188,7 +189,9 @@ class Object : public Tracked {
   int sceneId() const { return sceneId_; }
 
  private:
-  friend class Runtime;
+  friend class ObjectRegistry;
+  friend class Lifecycle;
+  friend class SceneControl;
   friend class Component;
   friend class SceneLoader;
   friend class Transform;
@@ -206,6 +209,7 @@ class Object : public Tracked {
   bool persistent_ = false;
   bool staged_ = false;  // being built by a loader; no callbacks yet
   int sceneId_ = 0;
+  size_t registrySlot_ = static_cast<size_t>(-1);  // index in the registry's list
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -21,7 +21,7 @@ class Tracked {
   bool IsAlive() const { return life_ != nullptr; }
 
  protected:
-  friend class Runtime;
+  friend class Lifecycle;
   void EndLife() { life_.reset(); }
 
  private:

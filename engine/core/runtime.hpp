@@ -1,24 +1,14 @@
 #pragma once
-// The running engine: owns every object, dispatches the lifecycle, runs the frame,
-// holds time, the random generator, the stored settings and the scene state.
-// Exactly one Runtime is current; tests make their own (it becomes current while it
-// lives).
-//
-// One frame (Frame):
-//   1. systems: FrameBegin (input)
-//   2. pending OnStart calls
-//   3. as many physics steps as the scaled time owes; each: OnStep of behaviours,
-//      systems' PhysicsStep (world step, then queued contact/trigger events), waits on
-//      WaitStep
-//   4. OnUpdate of behaviours
-//   5. timed sequences and delayed calls that are due
-//   6. OnLateUpdate of behaviours
-//   7. systems: Draw
-//   8. sequences waiting for the end of the frame
-//   9. destruction queue, then a pending scene load
+// The running engine: a thin owner of its parts, each readable alone:
+//   ObjectRegistry  every object and component, the finders (object_registry.hpp)
+//   Lifecycle       creation, enable, the frame, the destroy queue (lifecycle.hpp)
+//   SceneControl    the active scene, loads, objects that survive loads (scene_control.hpp)
+//   services        the engine's System services, made at start-up (system.hpp)
+// plus time, the random generator, the project settings, the viewport and the
+// scheduler. Exactly one Runtime is current; tests make their own (it becomes current
+// while it lives). The frame's phases are listed in lifecycle.hpp.
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,44 +17,20 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/core/lifecycle.hpp"
 #include "engine/core/object.hpp"
+#include "engine/core/object_registry.hpp"
 #include "engine/core/random.hpp"
+#include "engine/core/scene_control.hpp"
+#include "engine/core/system.hpp"
 #include "engine/core/time.hpp"
-#include "engine/storage/settings_store.hpp"
+#include "engine/core/viewport.hpp"
 
 namespace engine {
 
 class Scheduler;
 class ProjectSettings;
-
-// Engine services (physics, drawing, input, audio) hook into the frame through this.
-class System {
- public:
-  virtual ~System() = default;
-  virtual void FrameBegin() {}
-  virtual void PhysicsStep(float dt) {}
-  virtual void Draw() {}
-  // Called before the objects of the active scene are destroyed by a scene load.
-  virtual void SceneUnloading() {}
-  // Called when an object is about to be destroyed (after its components' OnDestroy).
-  virtual void ObjectDestroyed(Object& o) {}
-  // Called when an object's active-in-hierarchy state may have changed.
-  virtual void ObjectActivationChanged(Object& o) {}
-  virtual void LayerChanged(Object& o) {}
-  // Adds this service's view of an object to the --dump output (body velocities...).
-  virtual void Dump(const Object& o, nlohmann::json& out) const {}
-  // Lower runs first within each phase.
-  virtual int Order() const { return 0; }
-};
-
-struct SceneInfo {
-  std::string name;
-  std::string path;
-  int buildIndex = -1;
-  int id = 0;  // changes with every load
-};
+class SettingsStore;  // engine/storage, a service of the storage layer
 
 class Runtime {
  public:
@@ -76,37 +42,35 @@ class Runtime {
   static Runtime& Current();
   static bool HasCurrent();
 
+  // ---- the parts ----
+  ObjectRegistry& objects() { return *objects_; }
+  const ObjectRegistry& objects() const { return *objects_; }
+  Lifecycle& lifecycle() { return *lifecycle_; }
+  SceneControl& scenes() { return *scenes_; }
+
   // ---- objects ----
   // Makes an active, empty object in the active scene (or under parent).
   Object* CreateObject(std::string name, Transform* parent = nullptr);
   // Removal at the end of this frame, or after a delay in game seconds.
-  void Destroy(Object* o, float delaySeconds = 0);
-  void Destroy(Component* c, float delaySeconds = 0);
+  void Destroy(Object* o, float delaySeconds = 0) { lifecycle_->Destroy(o, delaySeconds); }
+  void Destroy(Component* c, float delaySeconds = 0) { lifecycle_->Destroy(c, delaySeconds); }
   // Removal now; for loaders and tests. Not safe from inside the object's own callbacks.
-  void DestroyImmediate(Object* o);
-  void DontDestroyOnLoad(Object* o);
+  void DestroyImmediate(Object* o) { lifecycle_->DestroyNow(o); }
+  void DontDestroyOnLoad(Object* o) { scenes_->DontDestroyOnLoad(o); }
 
   // Live objects (not queued for destruction), roots in creation order.
-  std::vector<Object*> Roots() const;
-  std::vector<Object*> AllObjects(bool includeInactive = true) const;
-  Object* FindObject(std::string_view name) const;  // active objects only
-  Object* FindWithTag(std::string_view tag) const;
-  std::vector<Object*> FindAllWithTag(std::string_view tag) const;
-
+  std::vector<Object*> Roots() const { return objects_->Roots(); }
+  std::vector<Object*> AllObjects(bool includeInactive = true) const { return objects_->AllObjects(includeInactive); }
+  Object* FindObject(std::string_view name) const { return objects_->FindObject(name); }
+  Object* FindWithTag(std::string_view tag) const { return objects_->FindWithTag(tag); }
+  std::vector<Object*> FindAllWithTag(std::string_view tag) const { return objects_->FindAllWithTag(tag); }
   template <class T>
   T* FindFirst(bool includeInactive = false) const {
-    for (Component* c : components_)
-      if (Live(c, includeInactive))
-        if (auto* t = dynamic_cast<T*>(c)) return t;
-    return nullptr;
+    return objects_->FindFirst<T>(includeInactive);
   }
   template <class T>
   std::vector<T*> FindAll(bool includeInactive = false) const {
-    std::vector<T*> out;
-    for (Component* c : components_)
-      if (Live(c, includeInactive))
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-    return out;
+    return objects_->FindAll<T>(includeInactive);
   }
 
   // ---- the frame ----
@@ -114,107 +78,89 @@ class Runtime {
   void Frame(double realSeconds);
   TimeState& time() { return time_; }
   const TimeState& time() const { return time_; }
-  bool paused() const { return appPaused_; }
+  bool paused() const { return lifecycle_->paused(); }
   // Application pause or resume (window minimised, phone call): OnPause on behaviours.
-  void SetApplicationPaused(bool paused);
-  // How many physics steps the scaled time owes now (for tests of the accumulator).
+  void SetApplicationPaused(bool paused) { lifecycle_->SetApplicationPaused(paused); }
   Scheduler& scheduler() { return *scheduler_; }
 
-  // ---- services ----
+  // ---- state ----
   RandomState& random() { return random_; }
-  SettingsStore& settings() { return settings_; }
+  // The stored settings (a service of engine/storage; include its header to use it).
+  template <class Store = SettingsStore>
+  Store& settings() {
+    return GetSystem<Store>();
+  }
   ProjectSettings& project();
   void SetAssetsDir(std::filesystem::path dir);
   const std::filesystem::path& assetsDir() const { return assetsDir_; }
+  // The drawing surface; written by the app shell or an offscreen target.
+  Viewport& viewport() { return viewport_; }
+  const Viewport& viewport() const { return viewport_; }
   // No window, no audio output, no browser. Set by the app shell from --headless; any
   // other runtime (tests, tools) is headless.
   bool headless() const { return headless_; }
   void SetHeadless(bool headless) { headless_ = headless; }
 
-  // Systems are made on first use and live as long as the runtime.
+  // ---- services ----
+  // Makes every service the linked modules declare (RICO_SERVICE), in a fixed order.
+  // The app shell calls it once before the first frame; so do test runtimes.
+  void StartServices();
+  // Adds one service now (explicitly: tools and tests that skip StartServices, or a
+  // service no module declares). Returns the one already there, if any.
+  template <class T>
+  T& AddSystem() {
+    if (T* found = FindSystem<T>()) return *found;
+    auto sys = MakeService<T>(*this);
+    T& ref = static_cast<T&>(*sys);
+    AddSystem(std::type_index(typeid(T)), std::move(sys));
+    return ref;
+  }
+  // A started service. One missing is added as by AddSystem, silently: a runtime that
+  // skipped StartServices still works.
   template <class T>
   T& GetSystem() {
     auto it = systems_.find(std::type_index(typeid(T)));
     if (it != systems_.end()) return static_cast<T&>(*it->second);
-    auto sys = std::make_unique<T>();
-    T& ref = *sys;
-    AddSystem(std::type_index(typeid(T)), std::move(sys));
-    return ref;
+    return AddSystem<T>();
   }
   template <class T>
   T* FindSystem() const {
     auto it = systems_.find(std::type_index(typeid(T)));
     return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
   }
+  const std::vector<System*>& systems() const { return systemOrder_; }
 
   // ---- scenes ----
-  // Queues a load for the end of the frame. Names resolve through the build list in
-  // the project settings; a name ending in .json (or with a slash) is a file path.
-  void LoadScene(std::string_view nameOrPath);
-  void LoadScene(int buildIndex);
-  // Loads now, replacing the active scene. On failure returns the error text and keeps
-  // the current scene.
-  std::optional<std::string> LoadSceneNow(std::string_view nameOrPath);
-  const SceneInfo& activeScene() const { return activeScene_; }
-  bool sceneLoadPending() const { return pendingScene_.has_value(); }
-
-  const std::vector<System*>& systems() const { return systemOrder_; }
+  void LoadScene(std::string_view nameOrPath) { scenes_->LoadScene(nameOrPath); }
+  void LoadScene(int buildIndex) { scenes_->LoadScene(buildIndex); }
+  std::optional<std::string> LoadSceneNow(std::string_view nameOrPath) { return scenes_->LoadSceneNow(nameOrPath); }
+  const SceneInfo& activeScene() const { return scenes_->activeScene(); }
+  bool sceneLoadPending() const { return scenes_->loadPending(); }
 
   // ---- internals used by Object, Component and the loaders ----
   Object* NewObject(std::string name, Transform* parent, bool staged);
-  // Runs creation and enable steps on staged objects (a freshly loaded tree).
-  void Activate(const std::vector<Object*>& staged);
-  void Register(Component* c);
-  void OnComponentAttached(Component* c, bool runCreation);
-  void ActivationChanged(Object& o, bool wasActive);
-  void ComponentEnabledChanged(Component& c);
-  void NotifyLayerChanged(Object& o);
-  bool InFrame() const { return inFrame_; }
+  void Activate(const std::vector<Object*>& staged) { lifecycle_->Activate(staged); }
+  void Register(Component* c) { objects_->Register(c); }
+  void OnComponentAttached(Component* c, bool runCreation) { lifecycle_->OnComponentAttached(c, runCreation); }
+  void ActivationChanged(Object& o, bool wasActive) { lifecycle_->ActivationChanged(o, wasActive); }
+  void ComponentEnabledChanged(Component& c) { lifecycle_->ComponentEnabledChanged(c); }
+  void NotifyLayerChanged(Object& o) { lifecycle_->NotifyLayerChanged(o); }
+  bool InFrame() const { return lifecycle_->InFrame(); }
 
  private:
-  struct PendingDestroy {
-    Ref<Object> object;
-    Ref<Component> component;
-    double at;
-  };
-  struct PendingScene {
-    std::string nameOrPath;
-    int buildIndex = -1;
-  };
-
-  static bool Live(const Component* c, bool includeInactive);
   void AddSystem(std::type_index key, std::unique_ptr<System> sys);
-  void RunStarts();
-  void RunFixedSteps();
-  void ForEachBehaviour(void (Component::*fn)());
-  void ProcessDestroyQueue(bool all);
-  void DestroyNow(Object* o);
-  void DestroyComponentNow(Component* c);
-  void Compact();
-  void UnloadActiveScene();
-  void SendEnable(Object& o, bool enable);
-  void TryEnable(Component& c);
-  void TryDisable(Component& c);
 
   TimeState time_;
   RandomState random_;
-  SettingsStore settings_;
   std::unique_ptr<ProjectSettings> project_;
   std::filesystem::path assetsDir_;
+  Viewport viewport_;
   std::unique_ptr<Scheduler> scheduler_;
-
-  std::vector<std::unique_ptr<Object>> objects_;  // owner; null slots compacted later
-  std::vector<Component*> components_;            // dispatch list in creation order
-  bool needsCompact_ = false;
-  std::vector<PendingDestroy> destroyQueue_;
   std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
   std::vector<System*> systemOrder_;
-
-  SceneInfo activeScene_;
-  std::optional<PendingScene> pendingScene_;
-  int nextSceneId_ = 1;
-  bool inFrame_ = false;
-  bool appPaused_ = false;
+  std::unique_ptr<ObjectRegistry> objects_;
+  std::unique_ptr<Lifecycle> lifecycle_;
+  std::unique_ptr<SceneControl> scenes_;
   bool headless_ = true;
   Runtime* previous_ = nullptr;
 };

@@ -11,6 +11,8 @@
 
 namespace engine {
 
+RICO_SERVICE(ClickSystem)
+
 PointerTarget::PointerTarget() {
   if (!Runtime::HasCurrent()) return;
   Runtime& rt = Runtime::Current();
@@ -21,7 +23,7 @@ PointerTarget::PointerTarget() {
   else DelayedCall(0, [] { Runtime::Current().GetSystem<ClickSystem>(); });
 }
 
-ClickSystem::ClickSystem() { Runtime::Current().GetSystem<InputSystem>(); }
+ClickSystem::ClickSystem(Runtime& rt) { rt.GetSystem<InputSystem>(); }
 
 std::optional<Vec2> ClickSystem::ScreenToPlane(const Camera& cam, Vec2 screen) {
   Vec3 a = cam.ScreenToWorldPoint({screen.x, screen.y, cam.nearClipPlane});
@@ -71,7 +73,7 @@ void ClickSystem::Deliver(Object& o, Hook hook) {
 }
 
 void ClickSystem::FrameBegin() {
-  auto* input = Runtime::Current().FindSystem<InputSystem>();
+  auto* input = runtime().FindSystem<InputSystem>();
   if (!input) return;
   Vec2 pos = input->pointerPosition();
   if (input->pointerDown()) {

@@ -37,7 +37,7 @@ class PointerTarget {
 
 class ClickSystem : public System {
  public:
-  ClickSystem();
+  explicit ClickSystem(Runtime& rt);
   // The shape a screen point falls on, as the main camera sees it; null for none.
   static Shape* PickAt(Vec2 screen);
   // Where a screen point meets the play plane (z = 0) through a camera.

@@ -8,6 +8,8 @@
 
 namespace engine {
 
+RICO_SERVICE(InputSystem)
+
 namespace {
 
 constexpr std::array<const char*, static_cast<size_t>(Key::Count)> kKeyNames = {
@@ -80,8 +82,7 @@ void InputSystem::SetScreenSize(int w, int h) {
     LogWarning("screen size " + std::to_string(w) + "x" + std::to_string(h) + " ignored (must be positive)");
     return;
   }
-  screenW_ = w;
-  screenH_ = h;
+  runtime().viewport().Resize(w, h);
 }
 
 bool Input::GetPointerDown() { return Sys().pointerDown(); }
@@ -104,8 +105,8 @@ void Input::InjectKey(Key key, bool down) {
   Sys().Queue({down ? InputSystem::Event::KeyDown : InputSystem::Event::KeyUp, {}, key});
 }
 
-int Input::screenWidth() { return Sys().screenWidth(); }
-int Input::screenHeight() { return Sys().screenHeight(); }
+int Input::screenWidth() { return Runtime::Current().viewport().width(); }
+int Input::screenHeight() { return Runtime::Current().viewport().height(); }
 void Input::SetScreenSize(int width, int height) { Sys().SetScreenSize(width, height); }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 
 #include "engine/core/math.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/core/system.hpp"
 
 namespace engine {
 
@@ -48,7 +49,8 @@ class Input {
   static void InjectPointerMove(Vec2 screen);
   static void InjectKey(Key key, bool down);
 
-  // The drawing surface in pixels (1280x720 until a window or target says otherwise).
+  // The drawing surface in pixels (the runtime's viewport: 1280x720 until a window or
+  // target says otherwise).
   static int screenWidth();
   static int screenHeight();
   static void SetScreenSize(int width, int height);
@@ -76,8 +78,9 @@ class InputSystem : public System {
   bool keyUp(Key k) const { return Bit(keysUp_, k); }
   bool keyHeld(Key k) const { return Bit(keysHeld_, k); }
 
-  int screenWidth() const { return screenW_; }
-  int screenHeight() const { return screenH_; }
+  int screenWidth() const { return runtime().viewport().width(); }
+  int screenHeight() const { return runtime().viewport().height(); }
+  // Resizes the viewport; a size below one pixel is refused with a log line.
   void SetScreenSize(int w, int h);
 
  private:
@@ -93,7 +96,6 @@ class InputSystem : public System {
   bool pointerDown_ = false, pointerUp_ = false, pointerHeld_ = false;
   Vec2 pointerPos_{};
   KeyBits keysDown_{}, keysUp_{}, keysHeld_{};
-  int screenW_ = 1280, screenH_ = 720;
 };
 
 }  // namespace engine

@@ -16,11 +16,11 @@ RICO_REGISTER(ParticleEffect)
 
 void FieldCodec<FloatRange>::Read(const Json& j, FloatRange& v, ReadContext&) {
   if (j.is_number()) {
-    v = FloatRange(j.get<float>());
+    v = FloatRange(ReadNumber<float>(j));
     return;
   }
   if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
-    v = FloatRange(j[0].get<float>(), j[1].get<float>());
+    v = FloatRange(ReadNumber<float>(j[0]), ReadNumber<float>(j[1]));
     return;
   }
   ThrowExpected("a number or [min, max]", j);

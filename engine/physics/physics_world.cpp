@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "engine/core/log.hpp"
+#include "engine/core/numeric.hpp"
 #include "engine/core/project_settings.hpp"
 #include "engine/physics/detail/box2d_bridge.hpp"
 #include "engine/physics/joint.hpp"
@@ -13,6 +14,8 @@
 #include "engine/physics/shape.hpp"
 
 namespace engine {
+
+RICO_SERVICE(PhysicsWorld)
 
 namespace {
 
@@ -153,8 +156,13 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     if (Shape* s = ShapeOf(f)) s->FixtureGone(f);
   }
 
-  void LoadSettings(const nlohmann::json& all) {
+  void LoadSettings(const nlohmann::json& all, ProjectSettings& project) {
+    // From the defaults each time: a new project file replaces the old one whole.
     collide.fill(0xFFFFFFFFu);
+    world.SetGravity(b2Vec2(0, -9.81f));
+    defaultMaterial = PhysicsMaterial{};
+    velocityIterations = 8;
+    positionIterations = 3;
     if (!all.contains("physics")) return;
     const auto& j = all["physics"];
     const std::string where = "project settings: /physics";
@@ -164,18 +172,30 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     }
     if (j.contains("gravity")) {
       const auto& g = j["gravity"];
-      if (g.is_array() && g.size() == 2 && g[0].is_number() && g[1].is_number()) {
-        world.SetGravity(b2Vec2(g[0].get<float>(), g[1].get<float>()));
+      std::optional<float> gx, gy;
+      if (g.is_array() && g.size() == 2) {
+        gx = NumberTo<float>(g[0], nullptr);
+        gy = NumberTo<float>(g[1], nullptr);
+      }
+      if (gx && gy) {
+        world.SetGravity(b2Vec2(*gx, *gy));
       } else {
         LogError(where + "/gravity: expected [x, y]; keeping (0, -9.81)");
       }
     }
     if (j.contains("defaultMaterial")) {
       const auto& m = j["defaultMaterial"];
-      if (m.is_object() && (!m.contains("friction") || m["friction"].is_number()) &&
-          (!m.contains("bounciness") || m["bounciness"].is_number())) {
-        defaultMaterial.friction = m.value("friction", defaultMaterial.friction);
-        defaultMaterial.bounciness = m.value("bounciness", defaultMaterial.bounciness);
+      auto number = [&](const char* key, float def) -> std::optional<float> {
+        return m.contains(key) ? NumberTo<float>(m[key], nullptr) : std::optional<float>(def);
+      };
+      std::optional<float> friction, bounciness;
+      if (m.is_object()) {
+        friction = number("friction", defaultMaterial.friction);
+        bounciness = number("bounciness", defaultMaterial.bounciness);
+      }
+      if (friction && bounciness) {
+        defaultMaterial.friction = *friction;
+        defaultMaterial.bounciness = *bounciness;
       } else {
         LogError(where +
                  "/defaultMaterial: expected {\"friction\": number, \"bounciness\": number}");
@@ -183,8 +203,9 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     }
     auto readInt = [&](const char* name, int& out) {
       if (!j.contains(name)) return;
-      if (j[name].is_number_integer() && j[name].get<int>() > 0) {
-        out = j[name].get<int>();
+      std::optional<int> v = j[name].is_number_integer() ? NumberTo<int>(j[name], nullptr) : std::nullopt;
+      if (v && *v > 0) {
+        out = *v;
       } else {
         LogError(where + "/" + name + ": expected a positive integer; keeping " +
                  std::to_string(out));
@@ -198,7 +219,6 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
         LogError(where + "/ignoreLayerCollisions: expected an array of [layer, layer] name pairs");
         return;
       }
-      auto& project = Runtime::Current().project();
       for (size_t i = 0; i < list.size(); ++i) {
         const auto& e = list[i];
         std::string at = where + "/ignoreLayerCollisions/" + std::to_string(i);
@@ -221,7 +241,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
 
 // ---------------------------------------------------------------- construction
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld(Runtime& rt) : impl_(std::make_unique<Impl>()) {
   impl_->owner = this;
   impl_->world.SetContactListener(impl_.get());
   impl_->world.SetContactFilter(impl_.get());
@@ -229,8 +249,10 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
   b2BodyDef def;
   def.type = b2_staticBody;
   impl_->ground = impl_->world.CreateBody(&def);
-  impl_->LoadSettings(Runtime::Current().project().raw());
+  impl_->LoadSettings(rt.project().raw(), rt.project());
 }
+
+void PhysicsWorld::ProjectChanged() { impl_->LoadSettings(runtime().project().raw(), runtime().project()); }
 
 PhysicsWorld::~PhysicsWorld() {
   // Components normally leave first; any left must not reach into a dead world.

@@ -41,7 +41,8 @@ class Joint;
 
 class PhysicsWorld : public System {
  public:
-  PhysicsWorld();
+  explicit PhysicsWorld(Runtime& rt);
+  void ProjectChanged() override;
   ~PhysicsWorld() override;
 
   // ---- world settings ----

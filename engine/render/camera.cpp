@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/input/input.hpp"
 #include "engine/render/render_system.hpp"
 
 namespace engine {
@@ -45,8 +44,8 @@ std::vector<Camera*> Camera::allCameras() {
   return rs ? rs->SortedCameras() : std::vector<Camera*>{};
 }
 
-int Camera::pixelWidth() const { return Input::screenWidth(); }
-int Camera::pixelHeight() const { return Input::screenHeight(); }
+int Camera::pixelWidth() const { return Runtime::Current().viewport().width(); }
+int Camera::pixelHeight() const { return Runtime::Current().viewport().height(); }
 float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
 
 Vec3 Camera::WorldToCameraPoint(Vec3 world) const {

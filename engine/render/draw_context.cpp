@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/core/log.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/render_device.hpp"
 
@@ -120,8 +121,13 @@ void DrawContext::Flush() {
                 "the batch is handed to SDL as SDL_Vertex");
   // Untextured batches (current_ null) take their colour from the vertices alone.
   if (!indices_.empty() && (!current_ || current_->sdl)) {
-    SDL_RenderGeometry(device_.renderer(), current_ ? current_->sdl : nullptr, reinterpret_cast<const SDL_Vertex*>(verts_.data()),
-                       static_cast<int>(verts_.size()), indices_.data(), static_cast<int>(indices_.size()));
+    if (SDL_RenderGeometry(device_.renderer(), current_ ? current_->sdl : nullptr,
+                           reinterpret_cast<const SDL_Vertex*>(verts_.data()), static_cast<int>(verts_.size()),
+                           indices_.data(), static_cast<int>(indices_.size())) != 0 &&
+        !geometryFailed_) {
+      geometryFailed_ = true;
+      LogError(std::string("could not draw triangles (the picture is incomplete): ") + SDL_GetError());
+    }
   }
   verts_.clear();
   indices_.clear();

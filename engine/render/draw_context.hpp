@@ -69,6 +69,7 @@ class DrawContext {
   Texture* current_ = nullptr;
   std::vector<GpuVertex> verts_;
   std::vector<int> indices_;
+  bool geometryFailed_ = false;  // said once: a renderer that cannot draw triangles draws nothing
   std::vector<float> depth_;
   std::vector<char> valid_;
   std::vector<DrawVertex> poly_, tmp_;

@@ -19,8 +19,8 @@ struct NamedEnumCodec {
   static void Read(const Json& j, T& v, ReadContext&) {
     constexpr int n = static_cast<int>(std::size(EnumNames<T>::names));
     if (j.is_number_integer()) {
-      int i = j.get<int>();
-      if (i < 0 || i >= n) throw FieldError("expected " + Expected() + ", got " + std::to_string(i));
+      int i = NumberTo<int>(j, nullptr).value_or(-1);
+      if (i < 0 || i >= n) throw FieldError("expected " + Expected() + ", got " + j.dump());
       v = static_cast<T>(i);
       return;
     }

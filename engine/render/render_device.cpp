@@ -36,8 +36,14 @@ int RasterStep(float px) {
 
 SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
   SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
-  if (!t) return nullptr;
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  if (!t) {
+    LogError(std::string("could not make a texture (") + std::to_string(s->w) + "x" + std::to_string(s->h) +
+             "): " + SDL_GetError());
+    return nullptr;
+  }
+  // Without blending, transparent edges would draw as solid boxes.
+  if (SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND) != 0)
+    LogError(std::string("a texture cannot blend, its see-through parts draw solid: ") + SDL_GetError());
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   return t;
 }
@@ -400,7 +406,8 @@ bool RenderDevice::RenderToImage(Runtime& rt, int width, int height, engine::Ima
   out.height = height;
   out.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
   int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), width * 4);
-  SDL_SetRenderTarget(renderer_, previous);
+  if (SDL_SetRenderTarget(renderer_, previous) != 0)
+    LogError(std::string("could not go back to drawing in the window: ") + SDL_GetError());
   if (rc != 0) {
     LogError(std::string("could not read the offscreen picture back: ") + SDL_GetError());
     return false;

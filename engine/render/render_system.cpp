@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/input/input.hpp"
+#include "engine/core/log.hpp"
 #include "engine/particles/particle_effect.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/draw_context.hpp"
@@ -13,6 +13,8 @@
 #include "engine/render/render_device.hpp"
 
 namespace engine {
+
+RICO_SERVICE(RenderSystem)
 
 namespace {
 // Particles are quads facing the camera (in the play plane), turned by their rotation.
@@ -95,19 +97,23 @@ std::vector<Camera*> RenderSystem::SortedCameras() const {
 }
 
 void RenderSystem::RenderFrame(RenderDevice& device, int width, int height) {
-  if (Input::screenWidth() != width || Input::screenHeight() != height) Input::SetScreenSize(width, height);
+  Viewport& view = runtime().viewport();
+  if (width > 0 && height > 0 && (view.width() != width || view.height() != height)) view.Resize(width, height);
   SDL_Renderer* r = device.renderer();
   if (!ctx_ || &ctx_->device() != &device) ctx_ = std::make_unique<DrawContext>(device);
   // Untextured triangles blend like textured ones.
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  if (SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND) != 0 && !blendFailed_) {
+    blendFailed_ = true;
+    LogError(std::string("the renderer cannot blend untextured triangles: ") + SDL_GetError());
+  }
   std::vector<Camera*> cams = SortedCameras();
   // Black where no camera clears first; a full-screen clear is not free.
   if (cams.empty() || cams.front()->clearFlags != CameraClear::SolidColor) {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
   }
-  double now = Runtime::Current().time().time;
-  effects_ = Runtime::Current().FindAll<ParticleEffect>();
+  double now = runtime().time().time;
+  effects_ = runtime().FindAll<ParticleEffect>();
   for (Camera* cam : cams) {
     if (cam->clearFlags == CameraClear::SolidColor) {
       const Color& c = cam->backgroundColor;
@@ -120,7 +126,7 @@ void RenderSystem::RenderFrame(RenderDevice& device, int width, int height) {
     ctx_->Flush();
   }
   ctx_->Begin(nullptr, width, height, now);
-  for (System* s : Runtime::Current().systems())
+  for (System* s : runtime().systems())
     if (auto* overlay = dynamic_cast<RenderOverlay*>(s)) overlay->DrawOverlay(*ctx_);
   ctx_->Flush();
   device.EndFrame();

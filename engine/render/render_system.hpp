@@ -52,6 +52,7 @@ class RenderSystem : public System {
   size_t drawerCount() const { return drawers_.size(); }
 
  private:
+  bool blendFailed_ = false;  // said once
   void DrawCamera(Camera& cam, DrawContext& ctx);
 
   std::weak_ptr<RenderDevice> live_;

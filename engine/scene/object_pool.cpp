@@ -4,6 +4,8 @@
 
 namespace engine {
 
+RICO_SERVICE(ObjectPool)
+
 Object* ObjectPool::Spawn(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
   if (!t.Valid()) return nullptr;
   auto& pool = Runtime::Current().GetSystem<ObjectPool>();

@@ -9,10 +9,20 @@
 namespace engine {
 
 namespace {
-std::map<std::string, std::shared_ptr<const nlohmann::json>>& Cache() {
-  static std::map<std::string, std::shared_ptr<const nlohmann::json>> cache;
+struct Cached {
+  std::shared_ptr<const nlohmann::json> data;
+  std::string file;
+};
+std::map<std::string, Cached>& Cache() {
+  static std::map<std::string, Cached> cache;
   return cache;
 }
+
+// Template fields of the core layer resolve names through this store.
+const bool kLookupSet = [] {
+  SetTemplateLookup(&Resources::LoadTemplate);
+  return true;
+}();
 
 // Names are relative asset paths: no absolute paths or climbing out of assets/.
 bool SafeRelative(const std::string& name) {
@@ -51,7 +61,7 @@ Template Resources::LoadTemplate(const std::string& name, std::string* error) {
   }
   std::string key = (Runtime::Current().assetsDir() / name).string();
   auto it = Cache().find(key);
-  if (it != Cache().end()) return Template(name, it->second);
+  if (it != Cache().end()) return Template(name, it->second.data, it->second.file);
 
   std::vector<std::filesystem::path> candidates;
   std::string file = name.ends_with(".json") ? name : name + ".json";
@@ -69,8 +79,8 @@ Template Resources::LoadTemplate(const std::string& name, std::string* error) {
       if (error) *error = c.string() + ": a template is one object description (a JSON object)";
       return {};
     }
-    Cache()[key] = data;
-    return Template(name, data);
+    Cache()[key] = Cached{data, c.string()};
+    return Template(name, data, c.string());
   }
   if (error) *error = "template \"" + name + "\" not found (looked for " + candidates.front().string() + ")";
   return {};

@@ -24,6 +24,18 @@ const std::set<std::string, std::less<>> kPatchKeys = {
 constexpr int kMaxTemplateDepth = 16;
 
 std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// "file: at /objects/0", and "/" for a template's root entry (whose path is empty).
+std::string Place(const std::string& file, const std::string& jpath) {
+  return file + ": at " + (jpath.empty() ? "/" : jpath);
+}
+// "file: at /objects/0/name"; a root's key is "/name", not "//name".
+std::string PlaceOf(const std::string& file, const std::string& jpath, std::string_view key) {
+  return file + ": at " + jpath + "/" + std::string(key);
+}
+
+// What errors inside a template name: the file it came from.
+std::string TemplateFile(const Template& t) { return t.file().empty() ? "template " + Quote(t.name()) : t.file(); }
 }  // namespace
 
 // One file's id space: entries with "id" can be referenced as {"ref": "id"} by fields
@@ -112,7 +124,7 @@ Object* SceneLoader::BuildTemplate(const Template& t, Transform* parent, std::ve
     error_ = "no template to copy";
     return nullptr;
   }
-  file_ = "template " + Quote(t.name());
+  file_ = TemplateFile(t);
   staged_ = &staged;
   try {
     Scope scope;
@@ -136,22 +148,23 @@ Object* SceneLoader::BuildTemplate(const Template& t, Transform* parent, std::ve
 
 Object* SceneLoader::BuildEntry(const Json& entry, Transform* parent, Scope& scope, const std::string& jpath,
                                 int depth) {
-  const std::string at = scope.file + ": at " + (jpath.empty() ? "/" : jpath);
+  const std::string at = Place(scope.file, jpath);
+  auto atKey = [&](std::string_view key) { return PlaceOf(scope.file, jpath, key); };
   if (!entry.is_object()) Fail(at + ": expected an object description");
   for (auto it = entry.begin(); it != entry.end(); ++it)
-    if (!kObjectKeys.contains(it.key())) Fail(at + "/" + it.key() + ": unknown key of an object");
+    if (!kObjectKeys.contains(it.key())) Fail(atKey(it.key()) + ": unknown key of an object");
 
   Object* o = nullptr;
   if (entry.contains("template")) {
     // A nested template: built in its own id space, then this entry's keys apply.
-    if (depth >= kMaxTemplateDepth) Fail(at + "/template: templates nested too deep (one includes itself?)");
+    if (depth >= kMaxTemplateDepth) Fail(atKey("template") + ": templates nested too deep (one includes itself?)");
     const Json& tn = entry["template"];
-    if (!tn.is_string()) Fail(at + "/template: expected a template name");
+    if (!tn.is_string()) Fail(atKey("template") + ": expected a template name");
     std::string err;
     Template t = Resources::LoadTemplate(tn.get<std::string>(), &err);
-    if (!t.Valid()) Fail(at + "/template: " + err);
+    if (!t.Valid()) Fail(atKey("template") + ": " + err);
     Scope inner;
-    inner.file = "template " + Quote(t.name());
+    inner.file = TemplateFile(t);
     inner.ctx.file = inner.file;
     try {
       o = BuildEntry(t.data(), parent, inner, "", depth + 1);
@@ -170,7 +183,7 @@ Object* SceneLoader::BuildEntry(const Json& entry, Transform* parent, Scope& sco
   } else {
     std::string name = "Object";
     if (entry.contains("name")) {
-      if (!entry["name"].is_string()) Fail(at + "/name: expected a string");
+      if (!entry["name"].is_string()) Fail(atKey("name") + ": expected a string");
       name = entry["name"].get<std::string>();
     }
     o = rt_.NewObject(name, parent, true);
@@ -179,9 +192,9 @@ Object* SceneLoader::BuildEntry(const Json& entry, Transform* parent, Scope& sco
 
   if (entry.contains("id")) {
     if (!entry["id"].is_string() || entry["id"].get<std::string>().empty())
-      Fail(at + "/id: expected a non-empty string");
+      Fail(atKey("id") + ": expected a non-empty string");
     std::string id = entry["id"].get<std::string>();
-    if (!scope.ids.emplace(id, o).second) Fail(at + "/id: id " + Quote(id) + " is used twice in this file");
+    if (!scope.ids.emplace(id, o).second) Fail(atKey("id") + ": id " + Quote(id) + " is used twice in this file");
   }
   if (!scope.ctx.resolve) {
     Scope* sp = &scope;
@@ -199,30 +212,31 @@ Object* SceneLoader::BuildEntry(const Json& entry, Transform* parent, Scope& sco
     };
   }
 
-  ApplyObjectKeys(*o, entry, jpath, entry.contains("template"));
+  ApplyObjectKeys(*o, entry, scope, jpath, entry.contains("template"));
   if (entry.contains("components")) AddComponents(*o, entry["components"], scope, jpath + "/components");
   if (entry.contains("children")) {
     const Json& kids = entry["children"];
-    if (!kids.is_array()) Fail(at + "/children: expected an array of objects");
+    if (!kids.is_array()) Fail(atKey("children") + ": expected an array of objects");
     for (size_t i = 0; i < kids.size(); ++i)
       BuildEntry(kids[i], &o->transform(), scope, jpath + "/children/" + std::to_string(i), depth);
   }
   if (entry.contains("overrides")) ApplyOverrides(*o, entry["overrides"], scope, jpath + "/overrides");
   if (entry.contains("persistent")) {
-    if (!entry["persistent"].is_boolean()) Fail(at + "/persistent: expected true or false");
+    if (!entry["persistent"].is_boolean()) Fail(atKey("persistent") + ": expected true or false");
     if (entry["persistent"].get<bool>()) o->persistent_ = true;
   }
   return o;
 }
 
-void SceneLoader::ApplyObjectKeys(Object& o, const Json& entry, const std::string& jpath, bool isTemplateRoot) {
-  const std::string at = file_ + ": at " + (jpath.empty() ? "/" : jpath);
+void SceneLoader::ApplyObjectKeys(Object& o, const Json& entry, const Scope& scope, const std::string& jpath,
+                                  bool isTemplateRoot) {
+  auto atKey = [&](std::string_view key) { return PlaceOf(scope.file, jpath, key); };
   ReadContext none;
   auto read = [&](const char* key, auto& out) {
     try {
       FieldCodec<std::remove_cvref_t<decltype(out)>>::Read(entry[key], out, none);
     } catch (const FieldError& e) {
-      Fail(at + "/" + key + ": " + e.what());
+      Fail(atKey(key) + ": " + e.what());
     }
   };
   if (isTemplateRoot && entry.contains("name")) {
@@ -239,9 +253,9 @@ void SceneLoader::ApplyObjectKeys(Object& o, const Json& entry, const std::strin
     const Json& l = entry["layer"];
     int layer = -1;
     if (l.is_string()) layer = rt_.project().NameToLayer(l.get<std::string>());
-    else if (l.is_number_integer()) layer = l.get<int>();
+    else if (l.is_number_integer()) layer = NumberTo<int>(l, nullptr).value_or(-1);
     if (layer < 0 || layer >= ProjectSettings::kLayerCount)
-      Fail(at + "/layer: expected a layer name from the project settings, got " + l.dump());
+      Fail(atKey("layer") + ": expected a layer name from the project settings, got " + l.dump());
     o.SetLayer(layer);
   }
   if (entry.contains("active")) {
@@ -263,7 +277,8 @@ void SceneLoader::ApplyObjectKeys(Object& o, const Json& entry, const std::strin
   if (entry.contains("scale")) {
     const Json& s = entry["scale"];
     if (s.is_number()) {
-      float f = s.get<float>();
+      float f = 1;
+      read("scale", f);
       t.SetLocalScale({f, f, f});
     } else {
       Vec3 v{1, 1, 1};
@@ -271,7 +286,7 @@ void SceneLoader::ApplyObjectKeys(Object& o, const Json& entry, const std::strin
       try {
         ReadFloats(s, f, 2, 3, "a scale [x, y, z] or a number");
       } catch (const FieldError& e) {
-        Fail(at + "/scale: " + e.what());
+        Fail(atKey("scale") + ": " + e.what());
       }
       v = {f[0], f[1], f[2]};
       t.SetLocalScale(v);
@@ -280,22 +295,23 @@ void SceneLoader::ApplyObjectKeys(Object& o, const Json& entry, const std::strin
 }
 
 void SceneLoader::AddComponents(Object& o, const Json& list, Scope& scope, const std::string& jpath) {
-  const std::string at = file_ + ": at " + jpath;
+  const std::string& file = scope.file;
+  const std::string at = Place(file, jpath);
   if (!list.is_array()) Fail(at + ": expected an array of components");
   for (size_t i = 0; i < list.size(); ++i) {
     const Json& c = list[i];
     std::string cpath = jpath + "/" + std::to_string(i);
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-      Fail(file_ + ": at " + cpath + ": expected a component {\"type\": \"Name\", fields...}");
+      Fail(file + ": at " + cpath + ": expected a component {\"type\": \"Name\", fields...}");
     std::string typeName = c["type"].get<std::string>();
     const TypeInfo* type = TypeRegistry::Find(typeName);
-    if (!type) Fail(file_ + ": at " + cpath + "/type: unknown component type " + Quote(typeName));
-    if (!type->create) Fail(file_ + ": at " + cpath + "/type: component type " + Quote(typeName) + " is abstract");
+    if (!type) Fail(file + ": at " + cpath + "/type: unknown component type " + Quote(typeName));
+    if (!type->create) Fail(file + ": at " + cpath + "/type: component type " + Quote(typeName) + " is abstract");
     auto comp = type->create();
     Component* raw = comp.get();
     o.Attach(std::move(comp), false);
     if (c.contains("enabled")) {
-      if (!c["enabled"].is_boolean()) Fail(file_ + ": at " + cpath + "/enabled: expected true or false");
+      if (!c["enabled"].is_boolean()) Fail(file + ": at " + cpath + "/enabled: expected true or false");
       raw->enabled_ = c["enabled"].get<bool>();
     }
     ApplyFields(*raw, c, scope, cpath, true);
@@ -310,39 +326,40 @@ void SceneLoader::ApplyFields(Component& c, const Json& entry, Scope& scope, con
     if (skipReserved && (key == "type" || key == "enabled")) continue;
     const TypeInfo* owner = nullptr;
     const FieldInfo* f = type.FindField(key, &owner);
-    if (!f) Fail(file_ + ": at " + jpath + "/" + key + ": " + type.name + " has no field " + Quote(key));
+    if (!f) Fail(PlaceOf(scope.file, jpath, key) + ": " + type.name + " has no field " + Quote(key));
     try {
       f->read(owner->cast(&c), it.value(), scope.ctx);
     } catch (const FieldError& e) {
-      Fail(file_ + ": at " + jpath + "/" + key + ": " + e.what());
+      Fail(PlaceOf(scope.file, jpath, key) + ": " + e.what());
     }
   }
 }
 
 void SceneLoader::ApplyOverrides(Object& root, const Json& overrides, Scope& scope, const std::string& jpath) {
-  const std::string at = file_ + ": at " + jpath;
+  const std::string& file = scope.file;
+  const std::string at = Place(file, jpath);
   if (!overrides.is_object()) Fail(at + ": expected an object of child path to changes");
   for (auto it = overrides.begin(); it != overrides.end(); ++it) {
     const std::string& path = it.key();
     std::string opath = jpath + "/" + path;
     Transform* t = path.empty() ? &root.transform() : root.transform().Find(path);
-    if (!t) Fail(file_ + ": at " + opath + ": the template has no child " + Quote(path));
+    if (!t) Fail(file + ": at " + opath + ": the template has no child " + Quote(path));
     Object& target = t->gameObject();
     const Json& patch = it.value();
-    if (!patch.is_object()) Fail(file_ + ": at " + opath + ": expected an object of changes");
+    if (!patch.is_object()) Fail(file + ": at " + opath + ": expected an object of changes");
     for (auto k = patch.begin(); k != patch.end(); ++k)
-      if (!kPatchKeys.contains(k.key())) Fail(file_ + ": at " + opath + "/" + k.key() + ": unknown key of an override");
-    ApplyObjectKeys(target, patch, opath, true);
+      if (!kPatchKeys.contains(k.key())) Fail(file + ": at " + opath + "/" + k.key() + ": unknown key of an override");
+    ApplyObjectKeys(target, patch, scope, opath, true);
     if (patch.contains("components")) {
       const Json& comps = patch["components"];
-      if (!comps.is_object()) Fail(file_ + ": at " + opath + "/components: expected {\"Type\": {fields}}");
+      if (!comps.is_object()) Fail(file + ": at " + opath + "/components: expected {\"Type\": {fields}}");
       for (auto c = comps.begin(); c != comps.end(); ++c) {
         Component* comp = target.GetComponentByTypeName(c.key());
         std::string cpath = opath + "/components/" + c.key();
-        if (!comp) Fail(file_ + ": at " + cpath + ": " + Quote(target.name()) + " has no component " + Quote(c.key()));
-        if (!c.value().is_object()) Fail(file_ + ": at " + cpath + ": expected an object of field values");
+        if (!comp) Fail(file + ": at " + cpath + ": " + Quote(target.name()) + " has no component " + Quote(c.key()));
+        if (!c.value().is_object()) Fail(file + ": at " + cpath + ": expected an object of field values");
         if (c.value().contains("enabled")) {
-          if (!c.value()["enabled"].is_boolean()) Fail(file_ + ": at " + cpath + "/enabled: expected true or false");
+          if (!c.value()["enabled"].is_boolean()) Fail(file + ": at " + cpath + "/enabled: expected true or false");
           comp->enabled_ = c.value()["enabled"].get<bool>();
         }
         ApplyFields(*comp, c.value(), scope, cpath, true);
@@ -350,5 +367,35 @@ void SceneLoader::ApplyOverrides(Object& root, const Json& overrides, Scope& sco
     }
   }
 }
+
+}  // namespace engine
+
+namespace engine {
+
+namespace {
+// The runtime's scene control loads scene files through this.
+class SceneFiles : public SceneFileLoader {
+ public:
+  bool Resolve(Runtime& rt, std::string_view nameOrPath, std::string& path, std::string& name,
+               std::string& error) const override {
+    SceneLoader loader(rt);
+    if (loader.ResolveScene(nameOrPath, path, name)) return true;
+    error = loader.error();
+    return false;
+  }
+  bool Build(Runtime& rt, const std::string& path, std::vector<Object*>& staged, std::string& error) const override {
+    SceneLoader loader(rt);
+    if (loader.BuildSceneFile(path, staged)) return true;
+    error = loader.error();
+    return false;
+  }
+};
+
+const SceneFiles kSceneFiles;
+const bool kSceneFilesSet = [] {
+  SceneControl::SetFileLoader(&kSceneFiles);
+  return true;
+}();
+}  // namespace
 
 }  // namespace engine

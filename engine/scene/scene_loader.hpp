@@ -34,7 +34,8 @@ class SceneLoader {
   struct Scope;
   Object* BuildEntry(const Json& entry, Transform* parent, Scope& scope, const std::string& jpath,
                      int depth);
-  void ApplyObjectKeys(Object& o, const Json& entry, const std::string& jpath, bool isTemplateRoot);
+  void ApplyObjectKeys(Object& o, const Json& entry, const Scope& scope, const std::string& jpath,
+                       bool isTemplateRoot);
   void AddComponents(Object& o, const Json& list, Scope& scope, const std::string& jpath);
   void ApplyFields(Component& c, const Json& entry, Scope& scope, const std::string& jpath, bool skipReserved);
   void ApplyOverrides(Object& root, const Json& overrides, Scope& scope, const std::string& jpath);

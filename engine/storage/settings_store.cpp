@@ -15,6 +15,8 @@
 #include "engine/core/log.hpp"
 
 namespace engine {
+
+RICO_SERVICE(SettingsStore)
 namespace fs = std::filesystem;
 
 namespace {

@@ -3,7 +3,7 @@
 // JSON object in settings.json inside the user's data folder. Flush writes atomically
 // (temporary file, flush to disk, rename), so a crash mid-flush leaves the previous
 // content readable. An unreadable file is moved aside, reported once, and a fresh
-// store is used.
+// store is used. Each runtime holds one as a service (Runtime::settings()).
 
 #include <cstdint>
 #include <filesystem>
@@ -12,13 +12,17 @@
 #include <string>
 #include <variant>
 
+#include "engine/core/system.hpp"
+
 namespace engine {
 
-class SettingsStore {
+class SettingsStore : public System {
  public:
   using StoredValue = std::variant<std::string, int64_t>;
 
   SettingsStore() = default;  // in memory only until Open
+  // Made before every other service and gone after them.
+  int Order() const override { return -2000; }
   // Opens (or starts) the store in dir/settings.json; creates dir when missing.
   // Returns false (with one log line) when the file could not be read and was set aside.
   bool Open(const std::filesystem::path& dir);

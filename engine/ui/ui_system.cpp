@@ -12,6 +12,8 @@
 
 namespace engine {
 
+RICO_SERVICE(UiSystem)
+
 namespace {
 UiSystem& Sys() { return Runtime::Current().GetSystem<UiSystem>(); }
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/storage/settings_store.hpp"
 
 namespace game {
 

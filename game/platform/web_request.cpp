@@ -26,22 +26,38 @@ class WebRequests : public engine::System {
   void Start(const std::shared_ptr<WebRequest>& r, double timeoutSeconds) {
     CURL* easy = curl_easy_init();
     if (!easy || !multi_) {
+      if (easy) curl_easy_cleanup(easy);
       r->Finish(0, "could not start a transfer");
       return;
     }
-    curl_easy_setopt(easy, CURLOPT_URL, r->url_.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(0.001, timeoutSeconds) * 1000));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Ricoshot/" RICOSHOT_VERSION);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequests::Write);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, r.get());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, r.get());
+    // Every option matters: a transfer that lost its http/https-only limit, its timeout
+    // or its reply cap is not started at all.
+    std::string refused = LimitProtocols(easy);
+    auto set = [&](CURLoption option, auto value, const char* name) {
+      CURLcode rc = curl_easy_setopt(easy, option, value);
+      if (rc != CURLE_OK && refused.empty()) refused = std::string(name) + ": " + curl_easy_strerror(rc);
+    };
+    set(CURLOPT_URL, r->url_.c_str(), "address");
+    set(CURLOPT_FOLLOWLOCATION, 1L, "redirects");
+    set(CURLOPT_MAXREDIRS, 5L, "redirect limit");
+    set(CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(0.001, timeoutSeconds) * 1000), "timeout");
+    set(CURLOPT_NOSIGNAL, 1L, "no signals");
+    set(CURLOPT_USERAGENT, "Ricoshot/" RICOSHOT_VERSION, "user agent");
+    set(CURLOPT_WRITEFUNCTION, &WebRequests::Write, "reply reader");
+    set(CURLOPT_WRITEDATA, static_cast<void*>(r.get()), "reply reader");
+    set(CURLOPT_PRIVATE, static_cast<void*>(r.get()), "request link");
+    if (!refused.empty()) {
+      curl_easy_cleanup(easy);
+      r->Finish(0, "could not set up the transfer (" + refused + ")");
+      return;
+    }
+    if (CURLMcode rc = curl_multi_add_handle(multi_, easy); rc != CURLM_OK) {
+      // Never a request that never ends: it fails now, with the reason.
+      curl_easy_cleanup(easy);
+      r->Finish(0, std::string("could not start the transfer: ") + curl_multi_strerror(rc));
+      return;
+    }
     r->easy_ = easy;
-    curl_multi_add_handle(multi_, easy);
     running_.push_back(r);
   }
 
@@ -50,7 +66,13 @@ class WebRequests : public engine::System {
   void Poll() {
     if (running_.empty()) return;
     int still = 0;
-    curl_multi_perform(multi_, &still);
+    if (CURLMcode rc = curl_multi_perform(multi_, &still); rc != CURLM_OK) {
+      // The transfer engine itself broke: every running request ends, failed.
+      std::string why = std::string("transfers stopped: ") + curl_multi_strerror(rc);
+      for (auto& r : running_) Abort(*r, why);
+      running_.clear();
+      return;
+    }
     int left = 0;
     while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
       if (m->msg != CURLMSG_DONE) continue;
@@ -68,6 +90,27 @@ class WebRequests : public engine::System {
   }
 
  private:
+  // Only http and https, for the request and its redirects. The text form is libcurl
+  // 7.85 and later; an older library takes the bit mask. Empty when set, else why not.
+  static std::string LimitProtocols(CURL* easy) {
+    CURLcode a = curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    CURLcode b = curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    if (a == CURLE_OK && b == CURLE_OK) return "";
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
+    if (a == CURLE_UNKNOWN_OPTION || b == CURLE_UNKNOWN_OPTION) {
+      a = curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+      b = curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    }
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+    if (a == CURLE_OK && b == CURLE_OK) return "";
+    return std::string("http/https-only limit: ") + curl_easy_strerror(a != CURLE_OK ? a : b);
+  }
+
   static size_t Write(char* data, size_t size, size_t n, void* user) {
     auto* r = static_cast<WebRequest*>(user);
     size_t bytes = size * n;
@@ -89,6 +132,8 @@ class WebRequests : public engine::System {
   CURLM* multi_ = nullptr;
   std::vector<std::shared_ptr<WebRequest>> running_;
 };
+
+RICO_SERVICE(WebRequests)
 
 void WebRequest::Finish(long status, std::string error) {
   status_ = status;

@@ -188,3 +188,54 @@ TEST_F(SceneFiles, ObjectPoolHandsOutCopiesAndReusesReturnedOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TemplateErrorCase {
+  const char* what;
+  const char* scene;       // the scene file that uses the broken template
+  const char* file;        // the file the error must name first
+  const char* place;       // the place in that file
+};
+
+class BrokenTemplates : public SceneFiles, public ::testing::WithParamInterface<TemplateErrorCase> {};
+
+// An error inside a template names the template's own file and the place in it, then
+// where the scene used it; a template root's keys sit at "/key", never "//key".
+TEST_P(BrokenTemplates, ErrorsNameTheTemplatesOwnFile) {
+  const TemplateErrorCase& c = GetParam();
+  auto scene = Write("uses.json", c.scene);
+  auto err = rt->LoadSceneNow(scene);
+  ASSERT_TRUE(err.has_value()) << c.what;
+  const std::string own = (std::filesystem::path(RICOSHOT_TEST_DATA_DIR "/core") / c.file).string();
+  EXPECT_EQ(err->rfind(own + ": at " + c.place, 0), 0u) << *err;
+  EXPECT_NE(err->find("(used at " + scene + ": at /objects/0"), std::string::npos) << *err;
+  EXPECT_EQ(err->find("//"), std::string::npos) << *err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrokenTemplates,
+    ::testing::Values(
+        TemplateErrorCase{"field of a child", R"({"objects": [{"template": "templates/broken/BadField"}]})",
+                          "templates/broken/BadField.json", "/children/0/components/0/count: expected an integer"},
+        TemplateErrorCase{"two templates deep", R"({"objects": [{"template": "templates/broken/Outer"}]})",
+                          "templates/broken/BadField.json", "/children/0/components/0/count: expected an integer"},
+        TemplateErrorCase{"unknown key of the root", R"({"objects": [{"template": "templates/broken/BadRootKey"}]})",
+                          "templates/broken/BadRootKey.json", "/nmae: unknown key"},
+        TemplateErrorCase{"field of the root", R"({"objects": [{"template": "templates/broken/BadRootField"}]})",
+                          "templates/broken/BadRootField.json", "/components/0/speed: 1e+300 does not fit"}),
+    [](const auto& info) {
+      std::string n = info.param.what;
+      for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+TEST_F(SceneFiles, CopyingABrokenTemplateNamesItsFile) {
+  testing_support::LogCapture log;
+  EXPECT_EQ(engine::Instantiate(engine::Resources::LoadTemplate("templates/broken/BadRootKey")), nullptr);
+  const std::string own = RICOSHOT_TEST_DATA_DIR "/core/templates/broken/BadRootKey.json: at /nmae: unknown key";
+  EXPECT_TRUE(log.Contains(own)) << (log.lines.empty() ? "" : log.lines.front());
+}
+
+}  // namespace

@@ -40,6 +40,7 @@ class GameTest : public testing_support::RuntimeTest {
     auto assets = rt->assetsDir();
     rt.reset();
     rt = std::make_unique<engine::Runtime>();
+    rt->StartServices();
     rt->settings().Open(dataDir);
     engine::Time::SetFixedDeltaTime(0.01f);
     UseAssets(assets.string());

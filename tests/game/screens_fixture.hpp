@@ -86,6 +86,7 @@ class ScreensTest : public testing_support::RuntimeTest {
     device_.reset();
     rt.reset();
     rt = std::make_unique<engine::Runtime>();
+    rt->StartServices();
     rt->settings().Open(dataDir);
     rt->SetAssetsDir(RICOSHOT_ASSETS_DIR);
     engine::Time::SetFixedDeltaTime(0.01f);

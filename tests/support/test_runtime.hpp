@@ -9,6 +9,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/storage/settings_store.hpp"
 
 namespace testing_support {
 
@@ -41,6 +42,7 @@ class RuntimeTest : public ::testing::Test {
   void SetUp() override {
     dataDir = MakeTempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     rt = std::make_unique<engine::Runtime>();
+    rt->StartServices();  // as the app shell does before its first frame
     rt->settings().Open(dataDir);
     engine::Time::SetFixedDeltaTime(0.01f);
   }

@@ -14,6 +14,7 @@
 #include "engine/input/input.hpp"
 #include "engine/render/render_device.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/storage/settings_store.hpp"
 
 namespace engine {
 
@@ -237,7 +238,8 @@ class SdlBackend : public Backend {
   void ToggleFullscreen() {
     SDL_Window* win = device_->window();
     bool full = SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN;
-    SDL_SetWindowFullscreen(win, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (SDL_SetWindowFullscreen(win, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+      LogWarning(std::string("could not ") + (full ? "leave" : "enter") + " full screen: " + SDL_GetError());
   }
 
   // Window coordinates (top-left origin, window points) to screen pixels.
