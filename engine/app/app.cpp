@@ -1,10 +1,13 @@
 #include "engine/app/app.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <thread>
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
@@ -20,6 +23,34 @@ BackendFactory& Factory() {
 }
 bool g_quit = false;
 int g_quitCode = 0;
+
+// From the window's close to the end of the process, at most.
+constexpr double kExitAfterClose = 0.2;
+
+// Ends the process once `seconds` have passed and everything worth keeping is saved,
+// if it has not ended by itself by then.
+class ExitDeadline {
+ public:
+  static std::shared_ptr<ExitDeadline> Start(double seconds) {
+    auto d = std::make_shared<ExitDeadline>();
+    std::thread([d, seconds] {
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+      // Never before the settings are on disk, however long that takes.
+      while (!d->saved_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::fflush(nullptr);
+      std::_Exit(d->code_.load());
+    }).detach();
+    return d;
+  }
+  void Saved(int code) {
+    code_ = code;
+    saved_ = true;
+  }
+
+ private:
+  std::atomic<bool> saved_{false};
+  std::atomic<int> code_{0};
+};
 
 void PrintHelp(const AppConfig& config) {
   std::printf(
@@ -203,6 +234,11 @@ int RunApp(int argc, char** argv, const AppConfig& config) {
   }
 
   int code = g_quitCode;
+  // A closed window ends the process at once for the player: what must be kept is kept
+  // first (the exit step, the stored settings), and a teardown that dawdles after that
+  // (an audio server draining, a name lookup the network never answers) is cut short.
+  std::shared_ptr<ExitDeadline> deadline;
+  if (backend && !opt.headless) deadline = ExitDeadline::Start(kExitAfterClose);
   // The game's exit step may report a failure of its own; it never hides one.
   if (config.onExit) {
     if (int c = config.onExit(rt); c != 0) code = c;
@@ -223,6 +259,7 @@ int RunApp(int argc, char** argv, const AppConfig& config) {
   }
   rt.settings().Flush();
   if (backend) backend->Shutdown(rt);
+  if (deadline) deadline->Saved(code);
   return code;
 }
 

@@ -36,15 +36,35 @@ std::string Device::LanguageOfLocale(std::string_view locale) {
   return lang;
 }
 
+std::string Device::LanguageFromEnvironment(const char* (*get)(const char* name)) {
+  if (const char* list = get("LANGUAGE")) {
+    std::string_view rest(list);
+    while (!rest.empty()) {
+      const size_t colon = rest.find(':');
+      std::string found = LanguageOfLocale(rest.substr(0, colon));
+      if (!found.empty()) return found;
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  // An empty variable says nothing and the next one is asked.
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = get(name);
+    if (v && *v) return LanguageOfLocale(v);
+  }
+  return "";
+}
+
 std::string Device::SystemLanguage() {
+  std::string env = LanguageFromEnvironment([](const char* name) -> const char* { return std::getenv(name); });
+  if (!env.empty()) return env;
   if (SDL_Locale* list = SDL_GetPreferredLocales()) {
     std::string found;
     for (SDL_Locale* l = list; l->language && found.empty(); ++l) found = LanguageOfLocale(l->language);
     SDL_free(list);
-    if (!found.empty()) return found;
+    return found;
   }
-  const char* lang = std::getenv("LANG");
-  return lang ? LanguageOfLocale(lang) : "";
+  return "";
 }
 
 bool Device::IsWebAddress(std::string_view url) {

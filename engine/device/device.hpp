@@ -9,9 +9,13 @@ namespace engine {
 
 class Device {
  public:
-  // The user's language as a lower-case ISO 639 code ("ru", "en"): SDL's preferred
-  // locales first, then LANG. Empty when neither says ("C", "POSIX", unset).
+  // The user's language as a lower-case ISO 639 code ("ru", "en"), in the order POSIX
+  // systems give the language of messages: the first usable entry of LANGUAGE (a
+  // colon-separated list), then LC_ALL, LC_MESSAGES, LANG; then what SDL knows of the
+  // system (other platforms). Empty when none says ("C", "POSIX", unset).
   static std::string SystemLanguage();
+  // The same order over any source of variables (tests, a launcher's environment).
+  static std::string LanguageFromEnvironment(const char* (*getenv)(const char* name));
   // The language of one locale text: "ru_RU.UTF-8" -> "ru", "en-US" -> "en".
   static std::string LanguageOfLocale(std::string_view locale);
 

@@ -46,6 +46,7 @@ void InputSystem::Set(KeyBits& b, Key k, bool on) {
 
 void InputSystem::FrameBegin() {
   pointerDown_ = pointerUp_ = false;
+  focusLost_ = focusGained_ = false;
   std::fill(std::begin(keysDown_), std::end(keysDown_), 0);
   std::fill(std::begin(keysUp_), std::end(keysUp_), 0);
   // A press and release between two frames (a quick tap) shows both in one frame.
@@ -71,6 +72,18 @@ void InputSystem::FrameBegin() {
       case Event::KeyUp:
         if (Bit(keysHeld_, e.key)) Set(keysUp_, e.key, true);
         Set(keysHeld_, e.key, false);
+        break;
+      case Event::FocusLost:
+        if (focused_) focusLost_ = true;
+        focused_ = false;
+        // Keys held while the window goes to the back are never seen released.
+        for (int i = 1; i < static_cast<int>(Key::Count); ++i)
+          if (Bit(keysHeld_, static_cast<Key>(i))) Set(keysUp_, static_cast<Key>(i), true);
+        std::fill(std::begin(keysHeld_), std::end(keysHeld_), 0);
+        break;
+      case Event::FocusGained:
+        if (!focused_) focusGained_ = true;
+        focused_ = true;
         break;
     }
   }
@@ -104,6 +117,13 @@ void Input::InjectKey(Key key, bool down) {
   }
   Sys().Queue({down ? InputSystem::Event::KeyDown : InputSystem::Event::KeyUp, {}, key});
 }
+
+void Input::InjectFocus(bool focused) {
+  Sys().Queue({focused ? InputSystem::Event::FocusGained : InputSystem::Event::FocusLost, {}});
+}
+bool Input::hasFocus() { return Sys().focused(); }
+bool Input::GetFocusLost() { return Sys().focusLost(); }
+bool Input::GetFocusGained() { return Sys().focusGained(); }
 
 int Input::screenWidth() { return Runtime::Current().viewport().width(); }
 int Input::screenHeight() { return Runtime::Current().viewport().height(); }

@@ -48,6 +48,14 @@ class Input {
   static void InjectPointer(Vec2 screen, bool down);
   static void InjectPointerMove(Vec2 screen);
   static void InjectKey(Key key, bool down);
+  // The window gained or lost the keyboard focus (another window came to the front).
+  static void InjectFocus(bool focused);
+
+  // Whether the window has the focus now; true until a backend or a test says it lost
+  // it. Lost and gained are true for exactly the frame in which the change happened.
+  static bool hasFocus();
+  static bool GetFocusLost();
+  static bool GetFocusGained();
 
   // The drawing surface in pixels (the runtime's viewport: 1280x720 until a window or
   // target says otherwise).
@@ -61,7 +69,7 @@ class Input {
 class InputSystem : public System {
  public:
   struct Event {
-    enum Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp } kind;
+    enum Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, FocusLost, FocusGained } kind;
     Vec2 position;
     Key key = Key::Unknown;
   };
@@ -77,6 +85,9 @@ class InputSystem : public System {
   bool keyDown(Key k) const { return Bit(keysDown_, k); }
   bool keyUp(Key k) const { return Bit(keysUp_, k); }
   bool keyHeld(Key k) const { return Bit(keysHeld_, k); }
+  bool focused() const { return focused_; }
+  bool focusLost() const { return focusLost_; }
+  bool focusGained() const { return focusGained_; }
 
   int screenWidth() const { return runtime().viewport().width(); }
   int screenHeight() const { return runtime().viewport().height(); }
@@ -96,6 +107,7 @@ class InputSystem : public System {
   bool pointerDown_ = false, pointerUp_ = false, pointerHeld_ = false;
   Vec2 pointerPos_{};
   KeyBits keysDown_{}, keysUp_{}, keysHeld_{};
+  bool focused_ = true, focusLost_ = false, focusGained_ = false;
 };
 
 }  // namespace engine

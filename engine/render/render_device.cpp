@@ -279,28 +279,11 @@ TTF_Font* RenderDevice::Font(const std::string& font, int pixelSize) {
   return f;
 }
 
-int RenderDevice::MeasureText(const std::string& font, int pixelSize, const std::string& text) {
-  TTF_Font* f = Font(font, std::clamp(pixelSize, 1, 1024));
-  int w = 0, h = 0;
-  if (!f || text.empty() || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
-  return w;
-}
-
-TextTexture* RenderDevice::Text(const TextRequest& req) {
-  if (req.text.empty()) return nullptr;
-  int px = std::clamp(req.pixelSize, 1, 1024);
-  std::string key = req.font + '\x1f' + std::to_string(px) + '\x1f' + std::to_string(req.wrapWidth) + '\x1f' +
-                    std::to_string(req.align) + '\x1f' + req.text;
-  auto it = texts_.find(key);
-  if (it != texts_.end()) {
-    it->second.lastUsed = frame_;
-    return &it->second.tex;
-  }
-  TTF_Font* f = Font(req.font, px);
-  if (!f) return nullptr;
-
-  // Lines: explicit breaks, then greedy word wrapping within wrapWidth.
-  std::vector<std::string> lines;
+namespace {
+// Lines of a text block: explicit breaks, then greedy word wrapping within wrapWidth;
+// with each line's width in pixels and the widest (at least 1).
+void BreakLines(TTF_Font* f, const TextRequest& req, std::vector<std::string>& lines,
+                std::vector<int>& widths, int& maxW) {
   size_t start = 0;
   while (start <= req.text.size()) {
     size_t nl = req.text.find('\n', start);
@@ -329,14 +312,54 @@ TextTexture* RenderDevice::Text(const TextRequest& req) {
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
-  std::vector<int> widths;
-  int maxW = 1;
+  maxW = 1;
   for (const auto& l : lines) {
     int w = 0, h = 0;
     if (!l.empty()) TTF_SizeUTF8(f, l.c_str(), &w, &h);
     widths.push_back(w);
     maxW = std::max(maxW, w);
   }
+}
+}  // namespace
+
+int RenderDevice::MeasureText(const std::string& font, int pixelSize, const std::string& text) {
+  TTF_Font* f = Font(font, std::clamp(pixelSize, 1, 1024));
+  int w = 0, h = 0;
+  if (!f || text.empty() || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+bool RenderDevice::MeasureBlock(const TextRequest& req, int& width, int& height) {
+  width = height = 0;
+  if (req.text.empty()) return false;
+  TTF_Font* f = Font(req.font, std::clamp(req.pixelSize, 1, 1024));
+  if (!f) return false;
+  std::vector<std::string> lines;
+  std::vector<int> widths;
+  int maxW = 1;
+  BreakLines(f, req, lines, widths, maxW);
+  width = maxW;
+  height = std::max(1, TTF_FontLineSkip(f) * static_cast<int>(lines.size() - 1) + TTF_FontHeight(f));
+  return true;
+}
+
+TextTexture* RenderDevice::Text(const TextRequest& req) {
+  if (req.text.empty()) return nullptr;
+  int px = std::clamp(req.pixelSize, 1, 1024);
+  std::string key = req.font + '\x1f' + std::to_string(px) + '\x1f' + std::to_string(req.wrapWidth) + '\x1f' +
+                    std::to_string(req.align) + '\x1f' + req.text;
+  auto it = texts_.find(key);
+  if (it != texts_.end()) {
+    it->second.lastUsed = frame_;
+    return &it->second.tex;
+  }
+  TTF_Font* f = Font(req.font, px);
+  if (!f) return nullptr;
+
+  std::vector<std::string> lines;
+  std::vector<int> widths;
+  int maxW = 1;
+  BreakLines(f, req, lines, widths, maxW);
   int skip = TTF_FontLineSkip(f);
   int height = std::max(1, skip * static_cast<int>(lines.size() - 1) + TTF_FontHeight(f));
   if (maxW > 8192 || height > 8192) {

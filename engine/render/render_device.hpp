@@ -91,6 +91,9 @@ class RenderDevice {
   TextTexture* Text(const TextRequest& req);
   // Width in pixels of a string in a font (for layout); 0 when the font is missing.
   int MeasureText(const std::string& font, int pixelSize, const std::string& text);
+  // The size in pixels of the block Text would make for req, without making it; false
+  // (0 x 0) when the text is empty or the font cannot be read.
+  bool MeasureBlock(const TextRequest& req, int& width, int& height);
 
   // Draws the runtime's current state into an offscreen texture of the given size and
   // reads it back (the screenshot path). False (logged) on failure.

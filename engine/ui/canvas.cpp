@@ -18,17 +18,27 @@ float Canvas::ScaleFactor(int screenW, int screenH) const {
   return std::exp2(Lerp(lw, lh, Clamp01(matchWidthOrHeight)));
 }
 
-float Canvas::scaleFactor() const { return ScaleFactor(Input::screenWidth(), Input::screenHeight()); }
+float Canvas::scaleFactor() const {
+  const UiRect::Area box =
+      Runtime::Current().GetSystem<UiSystem>().ScreenBox(*this, Input::screenWidth(), Input::screenHeight());
+  return ScaleFactor(static_cast<int>(std::lround(box.width)), static_cast<int>(std::lround(box.height)));
+}
 
 Vec2 Canvas::size() const {
+  const UiRect::Area box =
+      Runtime::Current().GetSystem<UiSystem>().ScreenBox(*this, Input::screenWidth(), Input::screenHeight());
   float s = scaleFactor();
-  return {Input::screenWidth() / s, Input::screenHeight() / s};
+  return {box.width / s, box.height / s};
 }
 
 void Canvas::Place(int screenW, int screenH) {
-  float s = ScaleFactor(screenW, screenH);
+  Place({0, 0}, {static_cast<float>(screenW), static_cast<float>(screenH)});
+}
+
+void Canvas::Place(Vec2 origin, Vec2 size) {
+  float s = ScaleFactor(static_cast<int>(std::lround(size.x)), static_cast<int>(std::lround(size.y)));
   Transform& t = transform();
-  Vec3 pos{screenW * 0.5f, screenH * 0.5f, 0};
+  Vec3 pos{origin.x + size.x * 0.5f, origin.y + size.y * 0.5f, 0};
   Vec3 scale{s, s, 1};
   // Written only when changed, so the children's placement stays untouched.
   if (t.position() != pos) t.SetPosition(pos);
@@ -41,8 +51,12 @@ void Canvas::OnEnable() {
   // land where they were put.
   bool nested = false;
   for (Transform* p = transform().parent(); p && !nested; p = p->parent()) nested = p->gameObject().GetComponent<Canvas>();
-  if (!nested) Place(Input::screenWidth(), Input::screenHeight());
-  Runtime::Current().GetSystem<UiSystem>().Add(this);
+  UiSystem& ui = Runtime::Current().GetSystem<UiSystem>();
+  if (!nested) {
+    const UiRect::Area box = ui.ScreenBox(*this, Input::screenWidth(), Input::screenHeight());
+    Place({box.x, box.y}, {box.width, box.height});
+  }
+  ui.Add(this);
 }
 
 void Canvas::OnDisable() {

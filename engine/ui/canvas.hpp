@@ -6,6 +6,11 @@
 // world placement of a UI object is therefore in screen pixels (origin bottom-left).
 // UI draws after every camera, canvases by sortingOrder, and within a canvas in
 // hierarchy order: a later sibling (and its children) over an earlier one.
+//
+// A strip of the screen may be taken by another canvas (a banner, see UiReserve): a
+// canvas that fits the free area is then laid out, scaled and hit-tested in what is
+// left, as if the screen were that much smaller. One that does not (the banner itself,
+// a full-screen card) keeps the whole screen.
 
 #include "engine/core/reflect.hpp"
 
@@ -18,11 +23,13 @@ class Canvas : public Behaviour {
   // 0 fits the reference width, 1 the reference height; between blends the two.
   float matchWidthOrHeight = 1;
   int sortingOrder = 0;
+  bool fitFreeArea = true;
 
   static void Describe(TypeBuilder<Canvas>& t) {
     t.Field("referenceResolution", &Canvas::referenceResolution)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-        .Field("sortingOrder", &Canvas::sortingOrder);
+        .Field("sortingOrder", &Canvas::sortingOrder)
+        .Field("fitFreeArea", &Canvas::fitFreeArea);
   }
 
   // Screen pixels per reference unit for a screen of the given size (the current one
@@ -34,6 +41,8 @@ class Canvas : public Behaviour {
 
   // Puts the canvas's object at the centre of a screen of this size, scaled.
   void Place(int screenW, int screenH);
+  // The same for a box of the screen (pixels, origin bottom-left).
+  void Place(Vec2 origin, Vec2 size);
 
   void OnEnable() override;
   void OnDisable() override;

@@ -57,13 +57,45 @@ void UiImage::DrawUi(DrawContext& ctx, const UiRect::Area& a, const Mat4& m) {
   Quad(ctx, tex, m, x0, y0, x1, y1, c);
 }
 
+UiText::Fitted UiText::Fit(RenderDevice& device, Vec2 box, float pixelScale) const {
+  Fitted out;
+  if (text.empty() || fontSize <= 0 || pixelScale <= 0) return out;
+  const std::string face = FontOrDefault(font, bold);
+  if (memo_.device == device.id() && memo_.text == text && memo_.font == face && memo_.fontSize == fontSize &&
+      memo_.minFontSize == minFontSize && memo_.scale == pixelScale && memo_.box == box && memo_.wrap == wrap &&
+      memo_.bestFit == bestFit)
+    return memo_.result;
+  const float smallest = std::min(fontSize, std::max(1.0f, minFontSize));
+  float size = fontSize;
+  for (;;) {
+    const int px = QuantizePixelSize(size * pixelScale);
+    const float unitsPerPx = size / static_cast<float>(px);
+    const int wrapPx = wrap && box.x > 0 ? static_cast<int>(std::floor(box.x / unitsPerPx)) : 0;
+    int w = 0, h = 0;
+    device.MeasureBlock({text, face, px, wrapPx, HorizontalOf(alignment)}, w, h);
+    out.fontSize = size;
+    out.pixelSize = px;
+    out.size = {w * unitsPerPx, h * unitsPerPx};
+    // Half a raster pixel of slack: the block's edges are whole pixels.
+    const float slack = unitsPerPx * 0.5f;
+    out.fits = out.size.x <= std::fabs(box.x) + slack && out.size.y <= std::fabs(box.y) + slack;
+    if (out.fits || !bestFit || size <= smallest) break;
+    size = std::max(smallest, size * 0.94f);
+  }
+  memo_ = {device.id(), text, face, fontSize, minFontSize, pixelScale, box, wrap, bestFit, out};
+  return out;
+}
+
 void UiText::DrawUi(DrawContext& ctx, const UiRect::Area& a, const Mat4& m) {
   Color c = Multiply(color, stateTint);
   if (text.empty() || c.a <= 0 || fontSize <= 0) return;
   float scale = AxisScale(m).y;
   if (scale <= 0) return;
-  int px = QuantizePixelSize(fontSize * scale);
-  float unitsPerPx = fontSize / static_cast<float>(px);  // own units per raster pixel
+  float size = fontSize;
+  if (bestFit) size = Fit(ctx.device(), {a.width, a.height}, scale).fontSize;
+  if (size <= 0) return;
+  int px = QuantizePixelSize(size * scale);
+  float unitsPerPx = size / static_cast<float>(px);  // own units per raster pixel
   int wrapPx = wrap && a.width > 0 ? static_cast<int>(std::floor(a.width / unitsPerPx)) : 0;
   int ha = HorizontalOf(alignment), va = VerticalOf(alignment);
   TextTexture* tex = ctx.device().Text({text, FontOrDefault(font, bold), px, wrapPx, ha});

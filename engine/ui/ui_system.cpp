@@ -1,6 +1,7 @@
 #include "engine/ui/ui_system.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "engine/input/input.hpp"
@@ -45,13 +46,54 @@ void Visit(Object& o, const UiRect::Area& parentArea, bool layout,
   }
 }
 
-UiRect::Area CanvasArea(Canvas& c, int w, int h, bool place) {
-  if (place) c.Place(w, h);
-  float s = c.ScaleFactor(w, h);
-  float cw = w / s, ch = h / s;
+}  // namespace
+
+RICO_REGISTER(UiReserve)
+
+UiRect::Area UiSystem::ScreenBox(const Canvas& c, int w, int h) const {
+  UiRect::Area box{0, 0, static_cast<float>(w), static_cast<float>(h)};
+  if (!c.fitFreeArea) return box;
+  // Kept in the input screen's pixels; a drawing target of another size scales them.
+  const float k = Input::screenHeight() > 0 ? static_cast<float>(h) / Input::screenHeight() : 1;
+  float bottom = reserved_.bottom * k, top = reserved_.top * k;
+  // A strip that would leave nothing is ignored rather than squeezing the screen away.
+  if (bottom + top > box.height * 0.5f) bottom = top = 0;
+  box.y = bottom;
+  box.height -= bottom + top;
+  return box;
+}
+
+namespace {
+UiRect::Area CanvasArea(const UiSystem& ui, Canvas& c, int w, int h, bool place) {
+  const UiRect::Area box = ui.ScreenBox(c, w, h);
+  if (place) c.Place({box.x, box.y}, {box.width, box.height});
+  float s = c.ScaleFactor(static_cast<int>(std::lround(box.width)), static_cast<int>(std::lround(box.height)));
+  float cw = box.width / s, ch = box.height / s;
   return {-cw * 0.5f, -ch * 0.5f, cw, ch};
 }
 }  // namespace
+
+void UiSystem::MeasureReserved(const std::vector<Canvas*>& roots, int w, int h) {
+  Reserved r;
+  for (Canvas* c : roots) {
+    if (c->fitFreeArea) continue;
+    for (UiReserve* z : c->gameObject().GetComponentsInChildren<UiReserve>()) {
+      if (!Usable(z) || !z->gameObject().activeInHierarchy()) continue;
+      auto* rect = z->gameObject().GetComponent<UiRect>();
+      if (!rect) continue;
+      Vec3 corners[4];
+      rect->GetWorldCorners(corners);
+      const float lo = std::min(corners[0].y, corners[2].y), hi = std::max(corners[0].y, corners[2].y);
+      if (hi <= lo) continue;
+      if ((lo + hi) * 0.5f < h * 0.5f) {
+        r.bottom = std::max(r.bottom, std::clamp(hi, 0.0f, static_cast<float>(h)));
+      } else {
+        r.top = std::max(r.top, std::clamp(h - lo, 0.0f, static_cast<float>(h)));
+      }
+    }
+  }
+  reserved_ = r;
+}
 
 void UiSystem::Add(Canvas* c) {
   if (std::find(canvases_.begin(), canvases_.end(), c) != canvases_.end()) return;
@@ -77,7 +119,13 @@ std::vector<Canvas*> UiSystem::RootCanvases() const {
 
 void UiSystem::Layout() {
   int w = Input::screenWidth(), h = Input::screenHeight();
-  for (Canvas* c : RootCanvases()) Visit(c->gameObject(), CanvasArea(*c, w, h, true), true, nullptr);
+  const std::vector<Canvas*> roots = RootCanvases();
+  // The whole-screen canvases first: their reserved strips shape everyone else's area.
+  for (Canvas* c : roots)
+    if (!c->fitFreeArea) Visit(c->gameObject(), CanvasArea(*this, *c, w, h, true), true, nullptr);
+  MeasureReserved(roots, w, h);
+  for (Canvas* c : roots)
+    if (c->fitFreeArea) Visit(c->gameObject(), CanvasArea(*this, *c, w, h, true), true, nullptr);
   // Looks follow state changes made by code (interactable switched off).
   for (Canvas* c : RootCanvases())
     for (UiButton* b : c->gameObject().GetComponentsInChildren<UiButton>()) b->ApplyLook();
@@ -88,7 +136,7 @@ std::vector<UiGraphic*> UiSystem::Raycast(Vec2 screen) {
   std::vector<UiGraphic*> hits;
   int w = Input::screenWidth(), h = Input::screenHeight();
   for (Canvas* c : RootCanvases()) {
-    Visit(c->gameObject(), CanvasArea(*c, w, h, false), false, [&](Object& o, const UiRect::Area& area) {
+    Visit(c->gameObject(), CanvasArea(*this, *c, w, h, false), false, [&](Object& o, const UiRect::Area& area) {
       for (UiGraphic* g : o.GetComponents<UiGraphic>()) {
         if (!g->raycastTarget || !g->enabled()) continue;
         Vec3 local = o.transform().InverseTransformPoint({screen.x, screen.y, 0});
@@ -142,7 +190,7 @@ void UiSystem::DrawOverlay(DrawContext& ctx) {
   Layout();
   int w = ctx.width(), h = ctx.height();
   for (Canvas* c : RootCanvases()) {
-    Visit(c->gameObject(), CanvasArea(*c, w, h, false), false, [&](Object& o, const UiRect::Area& area) {
+    Visit(c->gameObject(), CanvasArea(*this, *c, w, h, false), false, [&](Object& o, const UiRect::Area& area) {
       for (UiGraphic* g : o.GetComponents<UiGraphic>())
         if (g->enabled()) g->DrawUi(ctx, area, o.transform().LocalToWorld());
     });

@@ -30,13 +30,36 @@ class UiSystem : public System, public RenderOverlay {
   // Raycast targets under a screen point, topmost first.
   std::vector<UiGraphic*> Raycast(Vec2 screen);
 
+  // The screen strips taken by UiReserve rectangles at the last layout, in pixels of a
+  // screen of the input's size.
+  struct Reserved {
+    float bottom = 0, top = 0;
+  };
+  Reserved reserved() const { return reserved_; }
+  // The part of a w x h screen a canvas is laid out in: all of it, or what the
+  // reserved strips leave free (scaled to that screen size).
+  UiRect::Area ScreenBox(const Canvas& c, int w, int h) const;
+
  private:
   std::vector<Canvas*> RootCanvases() const;
   UiButton* ButtonAt(Vec2 screen);
 
+  void MeasureReserved(const std::vector<Canvas*>& roots, int w, int h);
+
   std::vector<Canvas*> canvases_;
   unsigned long long seq_ = 0;
+  Reserved reserved_;
   Ref<UiButton> pressed_;
+};
+
+// Marks a rectangle whose strip of the screen other canvases leave free: a banner along
+// the bottom (or top) edge. The strip runs from that edge to the rectangle's far side;
+// which edge is the one nearer the rectangle's centre. Its own canvas should not fit
+// the free area (Canvas::fitFreeArea false), or the strip would chase itself.
+class UiReserve : public Behaviour {
+  RICO_COMPONENT(UiReserve, Behaviour)
+ public:
+  static void Describe(TypeBuilder<UiReserve>&) {}
 };
 
 class Ui {

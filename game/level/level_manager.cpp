@@ -1,11 +1,14 @@
 #include "game/level/level_manager.hpp"
 
+#include <string>
+
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/instantiate.hpp"
 #include "game/base/game_manager.hpp"
+#include "game/localization/localization_manager.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/ragdoll/ragdoll.hpp"
 #include "game/services/ads_manager.hpp"
@@ -59,6 +62,13 @@ void LevelManager::OnStart() {
 
   if (ammoPanel) ammoPanel->SetAmmoCount(regularAmmo, goldAmmo);
 
+  PlayerData* pd = PlayerData::Instance();
+  if (levelText) {
+    LocalizationManager* words = LocalizationManager::Instance();
+    levelText->SetText((words ? words->GetWord(levelKey) : levelKey) + " " + std::to_string(pd->curLevel + 1));
+  }
+  if (tutorHint) tutorHint->SetActive(pd->tutor && pd->curLevel == 0);
+
   // The copied content is in the scene already: its living enemies count.
   int32_t enemies = 0;
   for (Ragdoll* r : engine::FindAll<Ragdoll>()) {
@@ -73,6 +83,8 @@ void LevelManager::OnStart() {
 
 void LevelManager::OnShotCounted() {
   if (ammoPanel) ammoPanel->RemoveAmmo();
+  // The first shot shows the hint was understood.
+  if (tutorHint) tutorHint->SetActive(false);
 }
 
 void LevelManager::OnLastShot() {
@@ -129,7 +141,8 @@ void LevelManager::ShowPopup(engine::Vec2 Pos, const std::string& Text) {
   if (!o) return;
   if (auto* p = o->GetComponent<game::Popup>()) {
     p->collisionPoint = engine::Vec3{Pos.x, Pos.y, 0};
-    p->popupString = Text;
+    LocalizationManager* words = LocalizationManager::Instance();
+    p->popupString = words ? words->GetWord(Text) : Text;
   }
 }
 

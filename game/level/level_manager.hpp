@@ -4,12 +4,16 @@
 // level's content into the scene, counts the enemies and sets up the ammunition; then
 // it answers the play state's changes (game/base/level_state.hpp) with what the player
 // sees and hears: the ammunition icons, the result screen, the fade of the sound, slow
-// motion and pop-up texts.
+// motion and pop-up texts (in the player's language: a pop-up's text is a key of the
+// language file, shown as itself when the file lacks it). It also writes the level's
+// number at the top of the screen and, for a new player on the first level, a hint
+// that stays until the first shot.
 
 #include <cstdint>
 #include <string>
 
 #include "engine/core/reflect.hpp"
+#include "engine/ui/ui_text.hpp"
 #include "game/base/level_state.hpp"
 #include "game/player/ammo_panel.hpp"
 #include "game/widgets/ui_panel.hpp"
@@ -22,6 +26,9 @@ class LevelManager : public LevelState {
   engine::Ref<UIPanel> resultPanel;
   engine::Ref<AmmoPanel> ammoPanel;
   engine::Template Popup;
+  engine::Ref<engine::UiText> levelText;   // "Level 3"
+  engine::Ref<engine::Object> tutorHint;   // shown on level 1 while the tutorial is pending
+  std::string levelKey = "Level";
 
   // The controller of the loaded level scene, or null outside one. Never makes one.
   static LevelManager* Instance();
@@ -42,6 +49,9 @@ class LevelManager : public LevelState {
     t.Field("resultPanel", &LevelManager::resultPanel)
         .Field("ammoPanel", &LevelManager::ammoPanel)
         .Field("Popup", &LevelManager::Popup)
+        .Field("levelText", &LevelManager::levelText)
+        .Field("tutorHint", &LevelManager::tutorHint)
+        .Field("levelKey", &LevelManager::levelKey)
         .Op("ShowResult", &LevelManager::ShowResult)
         .Op("CheckGameOver", &LevelManager::CheckGameOver)
         .Op("QuietAudio", &LevelManager::QuietAudio)

@@ -5,7 +5,9 @@
 #include "engine/core/log.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/time.hpp"
+#include "engine/core/project_settings.hpp"
 #include "engine/input/input.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/instantiate.hpp"
 #include "engine/ui/ui_system.hpp"
@@ -32,7 +34,25 @@ void PlayerController::OnStart() {
     engine::Transform& t = laser->transform();
     engine::Vec3 p = t.position();
     t.SetPosition({p.x, p.y, -1});
+    laserLength_ = laser->size.x;
   }
+}
+
+void PlayerController::FitLaser() {
+  if (!laser || !(laserLength_ > 0)) return;
+  engine::Transform& t = laser->transform();
+  // The sprite runs along the laser's own x axis from its pivot, before its scale.
+  const engine::Vec3 axis = t.TransformVector({1, 0, 0});
+  const float unit = axis.xy().Magnitude();
+  if (!(unit > 0)) return;
+  const engine::Vec2 from = t.position().xy();
+  // Solid things only: trigger areas (water, barriers), bullets in flight and the
+  // scenery behind the level do not stop the line.
+  const uint32_t kSolid = engine::Layers::GetMask({"Default", "Enemy", "Dead"});
+  float length = laserLength_;
+  if (auto hit = engine::Physics::Raycast(from, axis.xy(), laserLength_ * unit, kSolid, /*hitTriggers=*/false))
+    length = hit->distance / unit;
+  laser->size.x = length;
 }
 
 bool PlayerController::IsPointerOverUIObject() {
@@ -40,6 +60,7 @@ bool PlayerController::IsPointerOverUIObject() {
 }
 
 void PlayerController::ShowSight(bool on) {
+  if (on) FitLaser();
   if (laser) laser->SetEnabled(on);
   if (targetIcon) targetIcon->SetEnabled(on);
 }
@@ -91,6 +112,7 @@ void PlayerController::OnStep() {
     angle = std::atan2(d.y, d.x) * kRad2Deg + kArmOffset;
   }
   hand.SetRotation(engine::Quat::Euler(hand.eulerAngles().x, 0, angle));
+  FitLaser();
 }
 
 void PlayerController::Shoot() {

@@ -4,6 +4,10 @@
 // a release fires one bullet from the muzzle, or clicks the empty gun. The figure's
 // horizontal scale says which way it faces; a figure facing left aims with the mirrored
 // angle and turns its bullets the other way round.
+//
+// The laser is the straight line from the muzzle along the aim: it ends at the first
+// solid thing it meets (wall, plank, crate, ground, figure), found by a ray cast, and
+// never shows where a bullet would bounce: finding the ricochet is the game.
 
 #include <vector>
 
@@ -42,6 +46,9 @@ class PlayerController : public engine::Behaviour {
  private:
   void Shoot();
   void ShowSight(bool on);
+  // Lays the laser from the muzzle to the first solid surface on its line.
+  void FitLaser();
+  float laserLength_ = 0;  // as designed: the longest the line is drawn
   static bool IsPointerOverUIObject();
   bool warnedNoCamera_ = false;
 };

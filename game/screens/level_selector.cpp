@@ -5,6 +5,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/time.hpp"
+#include "engine/input/input.hpp"
 #include "engine/scene/instantiate.hpp"
 #include "engine/ui/ui_rect.hpp"
 #include "game/base/game_manager.hpp"
@@ -57,6 +58,11 @@ void LevelSelector::BuildGrid() {
   }
 
   if (starsText) starsText->SetText(std::to_string(pd->stars) + " / " + std::to_string(n * 3));
+}
+
+void LevelSelector::OnUpdate() {
+  // Escape is the way back, as the close button is.
+  if (engine::Input::GetKeyDown(engine::Key::Escape)) OnCloseClick();
 }
 
 void LevelSelector::OnCloseClick() {

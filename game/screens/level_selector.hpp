@@ -21,6 +21,7 @@ class LevelSelector : public engine::Behaviour {
   std::vector<engine::Ref<engine::Object>> lvlButton;  // index = level index
 
   void OnStart() override;
+  void OnUpdate() override;
   // Back to the main menu.
   void OnCloseClick();
 

@@ -1,9 +1,13 @@
 #include "game/screens/main_menu.hpp"
 
+#include "engine/app/app.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/scene/instantiate.hpp"
 #include "game/progress/player_data.hpp"
+#include "game/sound/sound_manager.hpp"
 
 namespace game {
 
@@ -11,11 +15,54 @@ RICO_REGISTER(MainMenu)
 
 void MainMenu::OnStart() {
   if (optionsPanel) optionsPanel->Close();
+  if (quitPanel) quitPanel->SetActive(false);
   PlayerData::Instance()->StartUp();
+}
+
+bool MainMenu::asking() const {
+  return quitPanel && quitPanel->activeSelf();
+}
+
+void MainMenu::OnUpdate() {
+  using engine::Input;
+  using engine::Key;
+  if (leaving_) return;
+  if (asking() && Input::GetKeyDown(Key::Return)) {
+    Quit();
+    return;
+  }
+  if (!Input::GetKeyDown(Key::Escape)) return;
+  if (optionsPanel && optionsPanel->visible()) {
+    optionsPanel->Close();
+  } else if (asking()) {
+    CancelQuit();
+  } else {
+    AskQuit();
+  }
+}
+
+void MainMenu::AskQuit() {
+  if (leaving_) return;
+  if (!quitPanel) {
+    engine::LogWarning(gameObject().Path() + ": MainMenu has no quitPanel; quitting without asking");
+    Quit();
+    return;
+  }
+  quitPanel->SetActive(true);
+}
+
+void MainMenu::CancelQuit() {
+  if (quitPanel) quitPanel->SetActive(false);
+}
+
+void MainMenu::Quit() {
+  engine::RequestQuit(0);
 }
 
 void MainMenu::OnPlayClick() {
   if (optionsPanel && optionsPanel->visible()) return;
+  if (asking()) return;
+  leaving_ = true;
   for (auto* o : {&logo, &settingsButton, &playButtonEffect})
     if (*o) (*o)->SetActive(false);
   Shoot();
@@ -31,6 +78,7 @@ void MainMenu::Shoot() {
     engine::Instantiate(ammoTemplate, at, turn);
   }
   if (shotTemplate) engine::Instantiate(shotTemplate, at, engine::Quat{});
+  SoundManager::Instance()->PlayShot();
 }
 
 void MainMenu::LoadLevelSelectScene() {

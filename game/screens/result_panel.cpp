@@ -4,13 +4,16 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/time.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/scene/instantiate.hpp"
+#include "engine/ui/ui_rect.hpp"
 #include "game/base/game_manager.hpp"
 #include "game/level/level_manager.hpp"
 #include "game/localization/localization_manager.hpp"
 #include "game/sound/sound_manager.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/services/ads_manager.hpp"
+#include "game/widgets/popup.hpp"
 
 namespace game {
 
@@ -198,7 +201,60 @@ void ResultPanel::OnNextLevelClick() {
 void ResultPanel::OnSkipLevelClick() {
   StopAllSequences();
   Click();
-  AdsManager::Instance()->ShowRewardedVideoAd(kPlacement, SkipAndAdvance);
+  AdsManager* ads = AdsManager::Instance();
+  // A press that does nothing looks like a broken button: say why.
+  if (!ads->RewardedReady() && skipLevelButton) {
+    Notice(noAdvertKey, skipLevelButton->gameObject());
+    return;
+  }
+  ads->ShowRewardedVideoAd(kPlacement, SkipAndAdvance);
+}
+
+void ResultPanel::OnUpdate() {
+  // Only on the screen of a lost level: that is where the skip button is offered.
+  LevelManager* lm = LevelManager::Instance();
+  if (!lm || !lm->GameOver() || lm->Paused()) return;
+  if (!skipLevelButton || !skipLevelButton->gameObject().activeInHierarchy()) return;
+  ShowSkipWaiting(!AdsManager::Instance()->RewardedReady());
+}
+
+void ResultPanel::ShowSkipWaiting(bool waiting) {
+  LocalizationManager* words = LocalizationManager::Instance();
+  auto word = [words](const std::string& key) { return words ? words->GetWord(key) : key; };
+  if (waiting) {
+    // Dots that come and go, in real time: something is on its way.
+    const int dots = static_cast<int>(engine::Time::realtimeSinceStartup() * 3) % 4;
+    if (!skipWaiting_ || dots != dots_) {
+      if (skipLabel) skipLabel->SetText(word(waitingKey) + std::string(static_cast<size_t>(dots), '.'));
+      dots_ = dots;
+    }
+  } else if (skipWaiting_ && skipLabel) {
+    skipLabel->SetText(word(skipKey));
+  }
+  if (waiting != skipWaiting_)
+    if (auto* image = skipLevelButton->gameObject().GetComponent<engine::UiImage>())
+      image->color.a = waiting ? 0.55f : 1.0f;
+  skipWaiting_ = waiting;
+}
+
+void ResultPanel::Notice(const std::string& key, const engine::Object& over) {
+  if (!noticeTemplate) return;
+  engine::Camera* cam = engine::Camera::main();
+  auto* rect = over.GetComponent<engine::UiRect>();
+  if (!cam || !rect) return;
+  engine::Vec3 c[4];
+  rect->GetWorldCorners(c);
+  // Screen points to the play plane: the pop-up follows a world point.
+  const engine::Vec2 above{(c[0].x + c[2].x) * 0.5f, c[1].y + (c[1].y - c[0].y) * 0.35f};
+  const float depth = cam->WorldToCameraPoint({0, 0, 0}).z;
+  const engine::Vec3 p = cam->ScreenToWorldPoint({above.x, above.y, depth});
+  engine::Object* o = engine::Instantiate(noticeTemplate);
+  if (!o) return;
+  if (auto* popup = o->GetComponent<Popup>()) {
+    LocalizationManager* words = LocalizationManager::Instance();
+    popup->collisionPoint = {p.x, p.y, 0};
+    popup->popupString = words ? words->GetWord(key) : key;
+  }
 }
 
 void ResultPanel::NoAdsClick() {

@@ -4,6 +4,10 @@
 // "OnShow" message runs OnShow here. A win is rated by the bullets left, opens the next
 // level and keeps the best stars; menu, restart and next level go through an
 // interstitial advert, and skipping a lost level through a rewarded one.
+//
+// While no rewarded advert is ready the skip button says it is waiting (its label
+// reads "Loading" with running dots and it dims), and a press on it tells the player
+// so in a short pop-up instead of doing nothing.
 
 #include <cstdint>
 #include <vector>
@@ -31,8 +35,16 @@ class ResultPanel : public engine::Behaviour {
   engine::Ref<engine::UiImage> starsPanel;
   engine::Template starTemplate;
   engine::Ref<UIPanel> parentUIPanel;
+  engine::Ref<engine::UiText> skipLabel;  // the skip button's label
+  engine::Template noticeTemplate;         // a pop-up for a word to the player
+  std::string skipKey = "Skip";
+  std::string waitingKey = "AdLoading";
+  std::string noAdvertKey = "NoRewardedAd";
 
   void OnStart() override;
+  void OnUpdate() override;
+  // The skip button shows that no rewarded advert is ready yet.
+  bool skipWaiting() const { return skipWaiting_; }
 
   // Runs each time the panel is shown.
   void OnShow();
@@ -68,6 +80,11 @@ class ResultPanel : public engine::Behaviour {
         .Field("starsPanel", &ResultPanel::starsPanel)
         .Field("starTemplate", &ResultPanel::starTemplate)
         .Field("parentUIPanel", &ResultPanel::parentUIPanel)
+        .Field("skipLabel", &ResultPanel::skipLabel)
+        .Field("noticeTemplate", &ResultPanel::noticeTemplate)
+        .Field("skipKey", &ResultPanel::skipKey)
+        .Field("waitingKey", &ResultPanel::waitingKey)
+        .Field("noAdvertKey", &ResultPanel::noAdvertKey)
         .Op("OnShow", &ResultPanel::OnShow)
         .Op("OnContinueClick", &ResultPanel::OnContinueClick)
         .Op("OnMenuClick", &ResultPanel::OnMenuClick)
@@ -84,6 +101,11 @@ class ResultPanel : public engine::Behaviour {
 
  private:
   void SetTitle(const char* key);
+  void ShowSkipWaiting(bool waiting);
+  // A pop-up just above the element, on this scene's canvas.
+  void Notice(const std::string& key, const engine::Object& over);
+  bool skipWaiting_ = false;
+  int dots_ = -1;
   // Stars shown by an earlier OnShow of this screen; a second show replaces them.
   std::vector<engine::Ref<engine::Object>> shownStars_;
 };

@@ -43,6 +43,30 @@ bool AdsManager::TestMode() {
   return GameManager::Instance()->TestMode;
 }
 
+bool AdsManager::NoAds() {
+  PlayerData* pd = PlayerData::Instance();
+  pd->StartUp();
+  return pd->noAds;
+}
+
+void AdsManager::OnUpdate() {
+  // "No adverts" takes the banner away at once, whenever the record comes to say so.
+  if (bannerShown_ && NoAds()) HideBanner();
+}
+
+bool AdsManager::AnyAdvertOnScreen() {
+  const AdsManager* m = engine::FindFirst<AdsManager>();
+  return m && m->advertOnScreen();
+}
+
+bool AdsManager::RewardedReady() {
+  try {
+    return Adverts().IsRewardedReady(rewardedAdUnitId);
+  } catch (...) {
+    return false;
+  }
+}
+
 void AdsManager::OnStart() {
   interstitialAdUnitId = androidInterstitialAdUnitId;
   rewardedAdUnitId = androidRewardedAdUnitId;
@@ -84,12 +108,14 @@ void AdsManager::InitializeInterstitialAds() {
   };
   ev.interstitialClosed = [self](const std::string&) {
     if (AdsManager* m = self.get()) {
+      m->advertOnScreen_ = false;
       m->LoadInterstitial();
       Run(m->interstitialCallback);
     }
   };
   ev.interstitialFailedToShow = [self](const std::string&, int) {
     if (AdsManager* m = self.get()) {
+      m->advertOnScreen_ = false;
       m->LoadInterstitial();
       Run(m->interstitialCallback);
     }
@@ -104,7 +130,7 @@ void AdsManager::LoadInterstitial() {
 void AdsManager::ShowInterstitialAd(const std::string& placement, std::function<void()> callback) {
   interstitialCallback = callback;
   currentPlacement = placement;
-  if (PlayerData::Instance()->noAds || TestMode()) {
+  if (NoAds() || TestMode()) {
     Run(callback);
     return;
   }
@@ -114,6 +140,7 @@ void AdsManager::ShowInterstitialAd(const std::string& placement, std::function<
     if (client.IsInterstitialReady(interstitialAdUnitId)) {
       client.ShowInterstitial(interstitialAdUnitId);
       shown = true;  // the closing event runs the action
+      advertOnScreen_ = true;
     }
   } catch (...) {
     engine::LogError("Failed to Show Interstitial");
@@ -133,10 +160,16 @@ void AdsManager::InitializeRewardedAds() {
     if (AdsManager* m = self.get()) m->RetryLater("LoadRewardedAd");
   };
   ev.rewardedFailedToShow = [self](const std::string&, int) {
-    if (AdsManager* m = self.get()) m->LoadRewardedAd();
+    if (AdsManager* m = self.get()) {
+      m->advertOnScreen_ = false;
+      m->LoadRewardedAd();
+    }
   };
   ev.rewardedClosed = [self](const std::string&) {
-    if (AdsManager* m = self.get()) m->LoadRewardedAd();
+    if (AdsManager* m = self.get()) {
+      m->advertOnScreen_ = false;
+      m->LoadRewardedAd();
+    }
   };
   ev.rewardedShown = [](const std::string&) {};
   ev.rewardedClicked = [](const std::string&) {};
@@ -157,6 +190,7 @@ void AdsManager::ShowRewardedVideoAd(const std::string& placement, std::function
     if (client.IsRewardedReady(rewardedAdUnitId)) {
       rewardedVideoCallback = std::move(callback);
       client.ShowRewarded(rewardedAdUnitId);
+      advertOnScreen_ = true;
     }
   } catch (...) {
     engine::LogError("Failed to Show Rewarded");
@@ -173,16 +207,21 @@ void AdsManager::InitializeBannerAds() {
   ev.bannerClicked = ev.bannerCollapsed = ev.bannerExpanded =
       ev.bannerLoaded = [](const std::string&) {};
   ev.bannerLoadFailed = [](const std::string&, int) {};
-  if (!TestMode()) ShowBanner();
+  if (!TestMode() && !NoAds()) ShowBanner();
 }
 
 void AdsManager::ShowBanner(const std::string& placement, std::function<void()> callback) {
-  Adverts().ShowBanner(bannerAdUnitId);
+  // "No adverts" means none: not even the banner.
+  if (!NoAds()) {
+    Adverts().ShowBanner(bannerAdUnitId);
+    bannerShown_ = true;
+  }
   Run(callback);
 }
 
 void AdsManager::HideBanner() {
   Adverts().HideBanner(bannerAdUnitId);
+  bannerShown_ = false;
 }
 
 // ---------------------------------------------------------------- retries

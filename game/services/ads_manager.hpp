@@ -7,6 +7,11 @@
 // show (at once when adverts are off, in test mode, or when none is ready); a rewarded
 // advert's action runs only when the reward is granted.
 //
+// Every scene of the build holds one, so the gateway starts with the first scene and
+// its adverts are loaded long before the first result screen. A player whose record
+// says "no adverts" sees no banner: none is shown, and one on screen goes as soon as
+// the record says so.
+//
 // The account key and unit identifiers are settings: assets/config/ads.json, member
 // names as the fields below; the texts in code are placeholders. A scene may still set
 // them on its AdsManager.
@@ -44,6 +49,17 @@ class AdsManager : public GenericSingletonClass<AdsManager> {
   std::string currentPlacement;  // kept for reference only
 
   void OnStart() override;
+  void OnUpdate() override;
+
+  // A rewarded advert is loaded and can be shown now.
+  bool RewardedReady();
+  // The banner is on screen (as far as this gateway has asked).
+  bool bannerShown() const { return bannerShown_; }
+  // A full-screen advert was asked for and has not closed or failed yet: the game's
+  // keys leave the screen below it alone.
+  bool advertOnScreen() const { return advertOnScreen_; }
+  // The same of the running gateway, without making one where there is none.
+  static bool AnyAdvertOnScreen();
 
   // An advert between a press and its action; the action runs when it closes.
   void ShowInterstitialAd(const std::string& placement, std::function<void()> callback);
@@ -82,6 +98,10 @@ class AdsManager : public GenericSingletonClass<AdsManager> {
   static void Run(const std::function<void()>& action);
   void RetryLater(const char* op);
   static bool TestMode();
+  static bool NoAds();
+
+  bool bannerShown_ = false;
+  bool advertOnScreen_ = false;
 };
 
 }  // namespace game

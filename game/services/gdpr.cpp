@@ -33,6 +33,7 @@ void GDPR::OnStart() {
   Show(PanelQ, false);
   Show(PanelY, false);
   Show(PanelN, false);
+  Show(waitingSign, false);
   if (engine::Settings::HasKey(kSettingsKey)) {
     consent = engine::Settings::GetInt(kSettingsKey);
     StartGame();
@@ -47,6 +48,8 @@ void GDPR::OnStart() {
   }
   // Without a time limit a silent service would hold the game on this screen for ever.
   request_ = WebRequest::Get(linq, timeout);
+  // Up to the time limit of waiting: the screen shows it is alive.
+  Show(waitingSign, true);
   StartSequence("GetCountryCode");
 }
 
@@ -56,6 +59,7 @@ engine::Sequence GDPR::GetCountryCode() {
   // Named, because it owns a capture (see engine::WaitUntil).
   auto finished = [req] { return req->done(); };
   co_await engine::WaitUntil(finished);
+  Show(waitingSign, false);
   if (req->text().empty()) {
     StartGame();
     co_return;

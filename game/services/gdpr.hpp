@@ -35,6 +35,7 @@ class GDPR : public engine::Behaviour {
   engine::Ref<engine::Object> PanelQ;  // the question: accept, decline, learn more
   engine::Ref<engine::Object> PanelY;  // after accepting
   engine::Ref<engine::Object> PanelN;  // after declining
+  engine::Ref<engine::Object> waitingSign;  // shown while the location is being asked
   std::string linq;
   std::vector<std::string> Codes;
   std::string _return;  // the country of the reply
@@ -58,6 +59,7 @@ class GDPR : public engine::Behaviour {
     t.Field("PanelQ", &GDPR::PanelQ)
         .Field("PanelY", &GDPR::PanelY)
         .Field("PanelN", &GDPR::PanelN)
+        .Field("waitingSign", &GDPR::waitingSign)
         .Field("linq", &GDPR::linq)
         .Field("Codes", &GDPR::Codes)
         .Field("_return", &GDPR::_return)

@@ -10,9 +10,24 @@ namespace game {
 
 RICO_REGISTER(Popup)
 
+namespace {
+// The scene's own canvas: a canvas kept across scene loads (a banner, an advert card)
+// would carry the text away with it, on top of a card or into the next scene.
+engine::Canvas* SceneCanvas() {
+  engine::Canvas* any = nullptr;
+  for (engine::Canvas* c : engine::FindAll<engine::Canvas>()) {
+    engine::Transform* root = &c->transform();
+    while (root->parent()) root = root->parent();
+    if (!root->gameObject().persistent()) return c;
+    if (!any) any = c;
+  }
+  return any;
+}
+}  // namespace
+
 void Popup::OnStart() {
   text = gameObject().GetComponent<engine::UiText>();
-  canvas = engine::FindFirst<engine::Canvas>();
+  canvas = SceneCanvas();
   cam = engine::Camera::main();
   if (canvas) transform().SetParent(&canvas->transform(), true);
   if (text) text->SetText(popupString);

@@ -1,5 +1,6 @@
 #pragma once
-// A short-lived text over a point of the world ("Headshot!"): it sits on the UI canvas,
+// A short-lived text over a point of the world ("Headshot!"): it sits on the scene's own
+// UI canvas (never on one kept across scene loads),
 // follows its point as the camera moves, eases a little upwards, fades and removes
 // itself after its life time. All of it runs on game time, so it freezes in a pause and
 // slows down in slow motion.

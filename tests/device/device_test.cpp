@@ -61,6 +61,50 @@ TEST(Device, SystemLanguageFollowsTheEnvironment) {
   EXPECT_EQ(Device::SystemLanguage(), "ru");
 }
 
+// The usual order of a POSIX system for the language of messages: LANGUAGE (its first
+// usable entry), LC_ALL, LC_MESSAGES, LANG; an unset or empty variable passes the
+// question on, a set one that names no language ("C") answers with none.
+TEST(Device, LanguageVariablesAreAskedInThePlatformsOrder) {
+  LocaleEnv env;
+  struct Case {
+    const char* language;
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"ru_RU:en_US", "en_US.UTF-8", "en_US.UTF-8", "en_US.UTF-8", "ru"},  // LANGUAGE before all
+      {"en_GB:ru", nullptr, nullptr, "ru_RU.UTF-8", "en"},             // its first entry wins
+      {"C:ru_RU", nullptr, nullptr, "en_US.UTF-8", "ru"},              // an unusable entry is passed over
+      {nullptr, "ru_RU.UTF-8", "en_US.UTF-8", "en_US.UTF-8", "ru"},    // LC_ALL before the rest
+      {"", "ru_RU.UTF-8", nullptr, "en_US.UTF-8", "ru"},              // an empty LANGUAGE says nothing
+      {nullptr, nullptr, "ru_RU.UTF-8", "en_US.UTF-8", "ru"},          // LC_MESSAGES before LANG
+      {nullptr, "", "", "ru_RU.UTF-8", "ru"},                          // empty ones pass it on
+      {nullptr, nullptr, nullptr, "ru_RU.UTF-8", "ru"},
+      {nullptr, nullptr, "en_US.UTF-8", "ru_RU.UTF-8", "en"},
+      {nullptr, "C", nullptr, "ru_RU.UTF-8", ""},                      // C is an answer: no language
+  };
+  for (const Case& c : cases) {
+    const std::string where = std::string("LANGUAGE=") + (c.language ? c.language : "(unset)") +
+                              " LC_ALL=" + (c.lcAll ? c.lcAll : "(unset)") +
+                              " LC_MESSAGES=" + (c.lcMessages ? c.lcMessages : "(unset)") +
+                              " LANG=" + (c.lang ? c.lang : "(unset)");
+    for (const char* n : LocaleEnv::kNames) unsetenv(n);
+    auto put = [](const char* name, const char* v) {
+      if (v) setenv(name, v, 1);
+    };
+    put("LANGUAGE", c.language);
+    put("LC_ALL", c.lcAll);
+    put("LC_MESSAGES", c.lcMessages);
+    put("LANG", c.lang);
+    EXPECT_EQ(Device::LanguageFromEnvironment([](const char* n) -> const char* { return std::getenv(n); }),
+              c.expect)
+        << where;
+    if (*c.expect) EXPECT_EQ(Device::SystemLanguage(), c.expect) << where;
+  }
+}
+
 TEST(Device, OnlyWebAddressesAreOpened) {
   engine::Runtime rt;  // headless: requests are only recorded
   Device::ClearOpenedUrls();

@@ -364,11 +364,12 @@ TEST_F(HouseAdsPictureTest, TheInterstitialCardFillsTheScreenWithTheIconAndTheCl
   EXPECT_COLOR(image.At(kW - 5, 150), backdrop);
   EXPECT_COLOR(image.At(5, 5), backdrop);
   // The icon's yellow bullet trail sits in the middle of the card, the close button's
-  // blue disc at the top right and the yellow "Advert" label at the top left.
+  // blue disc at the top centre (the game keeps its own controls in the corners) and the
+  // yellow "Advert" label at the top left.
   EXPECT_GT(CountNear(kW / 2 - 60, kH / 2 - 40, kW / 2 + 60, kH / 2 + 80,
                       {1, 0xd2 / 255.f, 0x3f / 255.f, 1}, 0.12f),
             20);
-  EXPECT_GT(CountNear(kW - 58, kH - 58, kW - 10, kH - 10,
+  EXPECT_GT(CountNear(kW / 2 - 24, kH - 64, kW / 2 + 24, kH - 16,
                       {0x21 / 255.f, 0x9e / 255.f, 0xbc / 255.f, 1}, 0.12f),
             200);
   EXPECT_GT(CountNear(12, kH - 38, 192, kH - 10, {1, 0xd2 / 255.f, 0x3f / 255.f, 1}, 0.12f), 1500);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -309,6 +310,38 @@ TEST_F(ConsentSceneTest, DeclineInRussianIsStoredAsZero) {
   EXPECT_EQ(StoredOnDisk(dataDir), 0);
   EXPECT_TRUE(g->PanelN->activeSelf());
   EXPECT_FALSE(g->PanelY->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// While the location is asked the shipped screen shows a word with dots that keep
+// moving, and at the time limit it goes on to the menu without an answer.
+TEST_F(ConsentSceneTest, WhileTheLookupRunsTheScreenShowsItIsAliveAndGoesOnAtTheLimit) {
+  HttpServer server({{"/json", Answer(200, R"({"country":"DE"})", 20000)}});
+  auto err = rt->LoadSceneNow(std::string(RICOSHOT_ASSETS_DIR) + "/scenes/Consent.json");
+  ASSERT_FALSE(err) << *err;
+  game::LocalizationManager::Instance()->SetLang("EN");
+  GDPR* g = rt->FindFirst<GDPR>();
+  g->linq = server.Url("/json");
+  g->requestTimeout = 1.0f;
+  Frames(1);
+  ASSERT_TRUE(g->waitingSign);
+  EXPECT_TRUE(g->waitingSign->activeInHierarchy());
+  auto* text = g->waitingSign->GetComponent<engine::UiText>();
+  std::set<std::string> seen;
+  const auto start = std::chrono::steady_clock::now();
+  while (rt->activeScene().name == "Consent" &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    seen.insert(text->text);
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(rt->activeScene().name, "MainMenu") << "still waiting after the time limit";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_GE(seen.size(), 3u) << "the sign stood still";
+  for (const std::string& s : seen) EXPECT_TRUE(s.starts_with("Checking your region")) << s;
 }
 
 }  // namespace

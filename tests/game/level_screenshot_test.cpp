@@ -16,6 +16,9 @@
 #include "engine/scene/resources.hpp"
 #include "game/base/game_config.hpp"
 #include "game/game_app.hpp"
+#include "game/screens/result_panel.hpp"
+#include "engine/ui/ui_rect.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace {
 
@@ -71,6 +74,16 @@ class LevelScreenshotTest : public ::testing::Test {
       auto device = engine::RenderDevice::CreateOffscreen(kW, kH, &err);
       if (!device || !device->RenderToImage(rt, kW, kH, frame)) ADD_FAILURE() << "no frame: " << err;
       if (engine::Camera* cam = engine::Camera::main()) ground = cam->WorldToScreenPoint({0, -3.1f, 0}).y;
+      // Where the result screen's three star places are, wherever the banner left it.
+      starPlaces.clear();
+      rt.GetSystem<engine::UiSystem>().Layout();
+      if (auto* screen = engine::FindFirst<game::ResultPanel>())
+        if (engine::Transform* slots = screen->transform().Find("StarSlots"))
+          for (engine::Transform* slot : slots->children()) {
+            engine::Vec3 c[4];
+            slot->gameObject().GetComponent<engine::UiRect>()->GetWorldCorners(c);
+            starPlaces.push_back({(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f});
+          }
       return 0;
     };
     testing::internal::CaptureStdout();
@@ -93,6 +106,7 @@ class LevelScreenshotTest : public ::testing::Test {
   fs::path dir;
   engine::Image frame;
   float ground = 0;
+  std::vector<engine::Vec2> starPlaces;  // screen pixels
   std::string out;
 };
 
@@ -131,8 +145,12 @@ TEST_F(LevelScreenshotTest, TheEndShowsTheSettledResultScreen) {
   EXPECT_EQ(PngSize(shot), std::make_pair(kW, kH));
   ASSERT_EQ(frame.width, kW);
   // The panel stands in the middle with three gold stars revealed in a row.
-  for (int x : {kW / 2 - 140, kW / 2, kW / 2 + 140}) {
-    Color star = At(x, kH / 2 + 60);
+  ASSERT_EQ(starPlaces.size(), 3u);
+  EXPECT_NEAR(starPlaces[1].x, kW / 2, 2);
+  EXPECT_GT(starPlaces[1].y, kH / 2);
+  for (engine::Vec2 place : starPlaces) {
+    const int x = static_cast<int>(place.x);
+    Color star = At(x, static_cast<int>(place.y) - 8);
     EXPECT_GT(star.r, 0.9f) << x << " " << Rgb(star);
     EXPECT_GT(star.g, 0.7f) << x << " " << Rgb(star);
     EXPECT_LT(star.b, 0.4f) << x << " " << Rgb(star);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/ui/ui_text.hpp"
 #include "game/localization/locale_string.hpp"
 #include "game/localization/localization_manager.hpp"
@@ -13,20 +18,24 @@ class Localization : public testing_support::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
-    savedLang_ = getenv("LANG") ? getenv("LANG") : "";
-    savedLcAll_ = getenv("LC_ALL") ? getenv("LC_ALL") : "";
-    // The device language comes from the locale variables; LANGUAGE would outrank them.
-    unsetenv("LANGUAGE");
+    for (const char* v : kLocaleVariables) {
+      if (const char* old = getenv(v)) saved_[v] = old;
+      // The device language comes from these; each test sets the ones it needs.
+      unsetenv(v);
+    }
   }
   void TearDown() override {
-    setenv("LANG", savedLang_.c_str(), 1);
-    setenv("LC_ALL", savedLcAll_.c_str(), 1);
+    for (const char* v : kLocaleVariables) {
+      if (saved_.contains(v)) setenv(v, saved_[v].c_str(), 1);
+      else unsetenv(v);
+    }
     RuntimeTest::TearDown();
   }
+  static constexpr const char* kLocaleVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
   LocalizationManager* Make() {
     return rt->CreateObject("Localization")->AddComponent<LocalizationManager>();
   }
-  std::string savedLang_, savedLcAll_;
+  std::map<std::string, std::string> saved_;
 };
 
 TEST_F(Localization, TheDeviceLanguageChoosesTheWordsAndIsStored) {
@@ -51,6 +60,38 @@ TEST_F(Localization, TheDeviceLanguageChoosesTheWordsAndIsStored) {
     EXPECT_EQ(m->GetWord("RU", "Perfect"), "Идеально");
     EXPECT_EQ(m->GetWord("EN", "Perfect"), "Perfect");
     EXPECT_EQ(m->Lang(), c.tag);
+  }
+}
+
+// A desktop user's language settings, in the order the platform reads them: whichever
+// variable speaks first names the language, and any "ru..." is Russian.
+TEST_F(Localization, TheLanguageVariablesSpeakInThePlatformsOrder) {
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> vars;
+    const char* tag;
+  };
+  const Case cases[] = {
+      {{{"LANGUAGE", "ru"}, {"LANG", "en_US.UTF-8"}}, "RU"},
+      {{{"LANGUAGE", "en_US:ru_RU"}, {"LC_ALL", "ru_RU.UTF-8"}}, "EN"},
+      {{{"LC_ALL", "ru_RU.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"}, {"LANG", "en_US.UTF-8"}}, "RU"},
+      {{{"LC_MESSAGES", "ru_UA.UTF-8"}, {"LANG", "en_US.UTF-8"}}, "RU"},
+      {{{"LC_MESSAGES", "en_US.UTF-8"}, {"LANG", "ru_RU.UTF-8"}}, "EN"},
+      {{{"LANG", "ru_RU.KOI8-R"}}, "RU"},
+      {{{"LANG", "uk_UA.UTF-8"}}, "EN"},
+  };
+  for (const Case& c : cases) {
+    std::string where;
+    for (const char* v : kLocaleVariables) unsetenv(v);
+    for (auto [name, value] : c.vars) {
+      setenv(name, value, 1);
+      where += std::string(name) + "=" + value + " ";
+    }
+    SCOPED_TRACE(where);
+    auto* m = Make();
+    EXPECT_EQ(m->Lang(), c.tag);
+    EXPECT_EQ(m->GetWord("Continue"), std::string(c.tag) == "RU" ? "Продолжить" : "Continue");
+    engine::Destroy(&m->gameObject());
+    Frames(1);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/time.hpp"
 #include "game/level/level_manager.hpp"
 #include "game/services/ads_manager.hpp"
+#include "game/services/house_advert_client.hpp"
 #include "screens_fixture.hpp"
 
 namespace {
@@ -374,8 +375,18 @@ TEST_F(ResultTest, TheShippedLevelSceneShowsThisScreen) {
   EXPECT_EQ(Title(), "Perfect");
   EXPECT_EQ(StarsOnScreen(), 3);
   Picture("level_scene_result.png");
+  // The scene's own gateway has had its interstitial loaded since the level began: the
+  // next level waits behind it until the player closes it.
+  auto* house = dynamic_cast<game::HouseAdvertClient*>(&game::Adverts());
+  ASSERT_NE(house, nullptr);
   Tap("Canvas/ResultPanel/Result/NextButton");
-  Frames(1);
+  Frames(2);
+  ASSERT_NE(house->card(), nullptr) << "no advert between the press and the next level";
+  EXPECT_FALSE(Reloaded());
+  Picture("level_scene_interstitial.png");
+  Tap("AdCard/Close");
+  Frames(2);
+  EXPECT_EQ(house->card(), nullptr);
   EXPECT_TRUE(Reloaded());
   EXPECT_EQ(rt->activeScene().name, "LevelScene");
   EXPECT_EQ(Record().curLevel, 1);

@@ -54,11 +54,12 @@ inline std::shared_ptr<const game::LevelsData> Catalogue(int n, int regular = 3,
 class ScreensTest : public testing_support::RuntimeTest {
  protected:
   void SetUp() override {
-    // English words whatever the machine says; LANGUAGE would outrank LANG.
-    for (const char* v : {"LANG", "LC_ALL", "LANGUAGE"})
+    // English words whatever the machine says; the others would outrank LANG.
+    for (const char* v : {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE"})
       saved_[v] = std::getenv(v) ? std::getenv(v) : "";
     ::setenv("LANG", "en_US.UTF-8", 1);
     ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
     ::unsetenv("LANGUAGE");
     RuntimeTest::SetUp();
     rt->SetAssetsDir(RICOSHOT_ASSETS_DIR);
@@ -177,7 +178,8 @@ class ScreensTest : public testing_support::RuntimeTest {
   static bool Near(engine::Color a, engine::Color b, float tol = 0.08f) {
     return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
   }
-  // The colour at the centre of an element, as drawn.
+  // The colour at the centre of an element, as drawn; the offset is in the element's
+  // own units (so it lands on the same spot however the screen scales the canvas).
   engine::Color ColourAt(const engine::Image& image, const std::string& path,
                          engine::Vec2 offset = {}) {
     engine::Object* o = Find(path);
@@ -185,7 +187,8 @@ class ScreensTest : public testing_support::RuntimeTest {
       ADD_FAILURE() << path;
       return engine::Color::Clear();
     }
-    engine::Vec2 c = CentreOf(*o) + offset;
+    const engine::Vec3 scale = o->transform().lossyScale();
+    engine::Vec2 c = CentreOf(*o) + engine::Vec2{offset.x * scale.x, offset.y * scale.y};
     return image.At(static_cast<int>(c.x), static_cast<int>(c.y));
   }
 

@@ -112,3 +112,36 @@ TEST_F(InputTest, ScreenSizeDefaultsToTheReferenceAndRejectsNonsense) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's focus as a frame sees it: lost and gained for one frame each, the state
+// between; a key held when the focus goes is let go (its release never reaches us).
+TEST_F(InputTest, FocusChangesLatchAndLetHeldKeysGo) {
+  EXPECT_TRUE(Input::hasFocus());
+  Input::InjectKey(Key::Space, true);
+  Frames(1);
+  ASSERT_TRUE(Input::GetKey(Key::Space));
+  Input::InjectFocus(false);
+  Frames(1);
+  EXPECT_FALSE(Input::hasFocus());
+  EXPECT_TRUE(Input::GetFocusLost());
+  EXPECT_FALSE(Input::GetFocusGained());
+  EXPECT_FALSE(Input::GetKey(Key::Space));
+  EXPECT_TRUE(Input::GetKeyUp(Key::Space));
+  Frames(1);
+  EXPECT_FALSE(Input::GetFocusLost());
+  EXPECT_FALSE(Input::hasFocus());
+  // A second "lost" while already without focus is no new loss.
+  Input::InjectFocus(false);
+  Frames(1);
+  EXPECT_FALSE(Input::GetFocusLost());
+  Input::InjectFocus(true);
+  Frames(1);
+  EXPECT_TRUE(Input::hasFocus());
+  EXPECT_TRUE(Input::GetFocusGained());
+  Frames(1);
+  EXPECT_FALSE(Input::GetFocusGained());
+}
+
+}  // namespace

@@ -1,5 +1,5 @@
 // The SDL window backend: a resizable, high-DPI aware window that remembers its size,
-// F11 for fullscreen, events into the input layer, frame pacing to the target rate.
+// F11 or Alt+Enter for fullscreen, events into the input layer, frame pacing to the target rate.
 // Headless runs get an offscreen renderer only when a screenshot is asked for.
 
 #include <SDL2/SDL.h>
@@ -126,6 +126,10 @@ class SdlBackend : public Backend {
             rt.SetApplicationPaused(true);
           } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
             rt.SetApplicationPaused(false);
+          } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            Input::InjectFocus(false);
+          } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            Input::InjectFocus(true);
           }
           break;
         case SDL_MOUSEBUTTONDOWN:
@@ -160,7 +164,12 @@ class SdlBackend : public Backend {
         case SDL_KEYUP: {
           if (e.key.repeat) break;
           bool down = e.type == SDL_KEYDOWN;
-          if (down && e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
+          const bool altEnter = (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                                (e.key.keysym.mod & KMOD_ALT);
+          if (down && (e.key.keysym.sym == SDLK_F11 || altEnter)) {
+            ToggleFullscreen();
+            break;  // the toggle is the window's; the game does not see it as Return
+          }
           Key k = MapKey(e.key.keysym.sym);
           if (k != Key::Unknown) Input::InjectKey(k, down);
           break;
