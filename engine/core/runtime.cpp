@@ -116,6 +116,8 @@ void Runtime::Destroy(Object* o, float delaySeconds) {
     return;
   }
   if (o->destroyed_) return;
+  WarnRemoving(*o);
+  if (o->destroyed_ || !o->IsAlive()) return;
   // Marked now (finders skip it), removed at the end of the frame.
   std::function<void(Object&)> mark = [&](Object& x) {
     x.destroyed_ = true;
@@ -182,8 +184,26 @@ void Runtime::DestroyComponentNow(Component* c) {
   doomed->EndLife();
 }
 
+void Runtime::WarnRemoving(Object& o) {
+  // Collected first: a handler may move objects out of the subtree.
+  std::vector<Ref<Component>> heard;
+  std::function<void(Object&)> collect = [&](Object& x) {
+    for (auto& c : x.components_)
+      if (c->created_ && !c->destroyed_) heard.emplace_back(c.get());
+    for (Transform* ch : x.transform_.children_) collect(ch->gameObject());
+  };
+  collect(o);
+  for (Ref<Component>& c : heard)
+    if (Component* x = c.get(); x && !x->destroyed_) x->OnRemoving();
+}
+
 void Runtime::DestroyNow(Object* o) {
   if (!o || !o->IsAlive()) return;
+  // Not yet marked: a delayed or immediate removal, not an unload.
+  if (!o->destroyed_) {
+    WarnRemoving(*o);
+    if (!o->IsAlive() || o->destroyed_) return;
+  }
   // The whole subtree, parents before children: every OnDisable, then every OnDestroy,
   // then the objects go, children first.
   std::vector<Object*> tree;

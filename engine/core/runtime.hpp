@@ -189,6 +189,7 @@ class Runtime {
   void ForEachBehaviour(void (Component::*fn)());
   void ProcessDestroyQueue(bool all);
   void DestroyNow(Object* o);
+  void WarnRemoving(Object& o);
   void DestroyComponentNow(Component* c);
   void Compact();
   void UnloadActiveScene();
