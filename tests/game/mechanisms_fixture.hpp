@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/core/time.hpp"
+#include "engine/input/input.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/physics/physics_types.hpp"
 #include "ragdoll_fixture.hpp"
 
@@ -40,6 +42,15 @@ class MechanismTest : public figures_test::FigureTest {
     Object* o = Block(name, tag, at, size, engine::BodyType::Dynamic);
     o->GetComponent<PhysicsBody>()->SetGravityScale(gravity);
     return o;
+  }
+  // A finger down and up at a world point as the main camera sees it, a frame each.
+  void TapWorld(Vec2 world) {
+    auto* cam = rt->FindObject("Main Camera")->GetComponent<engine::Camera>();
+    const Vec2 screen = cam->WorldToScreenPoint({world.x, world.y, 0}).xy();
+    engine::Input::InjectPointer(screen, true);
+    Frames(1);
+    engine::Input::InjectPointer(screen, false);
+    Frames(1);
   }
   // Physics steps of exactly 0.01 s: one frame, one step.
   void Steps(int n) { Frames(n, 0.01); }

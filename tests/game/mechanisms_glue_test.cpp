@@ -228,14 +228,6 @@ TEST_F(ButtonTest, ActionsThatReachNothingAreNamedAndTheRestStillRun) {
 
 class ObjectButtonTest : public MechanismTest {
  protected:
-  void Tap(Vec2 world) {
-    auto* cam = rt->FindObject("Main Camera")->GetComponent<engine::Camera>();
-    const Vec2 screen = cam->WorldToScreenPoint({world.x, world.y, 0}).xy();
-    engine::Input::InjectPointer(screen, true);
-    Frames(1);
-    engine::Input::InjectPointer(screen, false);
-    Frames(1);
-  }
   ObjectButton* Clickable(Vec2 at, Object* to, const std::string& message) {
     Object* o = Kinematic("Lever", "Untagged", at, {1, 1});
     auto* b = o->AddComponent<ObjectButton>();
@@ -252,9 +244,9 @@ TEST_F(ObjectButtonTest, AClickSendsItsMessageToItsReceiver) {
   stone->selfActive = false;
   Clickable({-2, 3}, s, "Activate");
   Frames(2);
-  Tap({4, 0});  // elsewhere
+  TapWorld({4, 0});  // elsewhere
   EXPECT_FALSE(stone->activated);
-  Tap({-2, 3});
+  TapWorld({-2, 3});
   EXPECT_TRUE(stone->activated);
 }
 
@@ -265,8 +257,8 @@ TEST_F(ObjectButtonTest, AClickWithNoReceiverOrNoSuchOperationIsNamed) {
   Clickable({2, 3}, s, "Nonesuch");
   Frames(2);
   testing_support::LogCapture log;
-  Tap({-2, 3});
-  Tap({2, 3});
+  TapWorld({-2, 3});
+  TapWorld({2, 3});
   EXPECT_TRUE(log.Contains("has no scriptOnClick"));
   EXPECT_TRUE(log.Contains("Nonesuch"));
 }

@@ -109,6 +109,14 @@ class IceTest : public MechanismTest {
     if (parent) o->transform().SetParent(&parent->transform(), true);
     return o->AddComponent<Ice>();
   }
+  // A crate that has landed on a moving ice platform (kept in `platform`).
+  Ice* Aboard(Object* parent = nullptr) {
+    platform = Platform("Ice", true);
+    Ice* r = Rider({-2, 1.6f}, parent);
+    Steps(30);
+    return r;
+  }
+  Object* platform = nullptr;
 };
 
 TEST_F(IceTest, ABodyLandingOnAMovingIcePlatformRidesAlong) {
@@ -148,9 +156,7 @@ TEST_F(IceTest, OnlyAnIcePlatformThatMovesByAMooverCarries) {
 TEST_F(IceTest, UnMooverSetsTheRiderFreeWhereItStandsAndItNeverAttachesAgain) {
   InLevel();
   Object* holder = rt->CreateObject("Props");
-  Object* p = Platform("Ice", true);
-  Ice* r = Rider({-2, 1.6f}, holder);
-  Steps(30);
+  Ice* r = Aboard(holder);
   ASSERT_TRUE(r->inMoover);
   const Vec3 before = r->transform().position();
   r->UnMoover();
@@ -163,14 +169,11 @@ TEST_F(IceTest, UnMooverSetsTheRiderFreeWhereItStandsAndItNeverAttachesAgain) {
   EXPECT_EQ(r->transform().parent(), &holder->transform());
   r->UnMoover();  // not riding: nothing
   EXPECT_EQ(r->transform().parent(), &holder->transform());
-  (void)p;
 }
 
 TEST_F(IceTest, UnMooverLeavesARiderThatWasMovedElsewhere) {
   InLevel();
-  Platform("Ice", true);
-  Ice* r = Rider({-2, 1.6f});
-  Steps(30);
+  Ice* r = Aboard();
   ASSERT_TRUE(r->inMoover);
   Object* elsewhere = rt->CreateObject("Elsewhere");
   r->transform().SetParent(&elsewhere->transform(), true);
@@ -186,15 +189,13 @@ TEST_F(IceTest, RidersStepOffBeforeTheirPlatformIsRemoved) {
     SetUp();
     InLevel();
     Object* holder = rt->CreateObject("Props");
-    Object* p = Platform("Ice", true);
-    Ice* r = Rider({-2, 1.6f}, holder);
-    Steps(30);
+    Ice* r = Aboard(holder);
     ASSERT_TRUE(r->inMoover);
     engine::Ref<Object> rider(&r->gameObject());
-    engine::Ref<Object> platform(p);
-    engine::Destroy(p, delay);
+    engine::Ref<Object> platformRef(platform);
+    engine::Destroy(platform, delay);
     Steps(40);
-    EXPECT_FALSE(platform);
+    EXPECT_FALSE(platformRef);
     ASSERT_TRUE(rider) << "the rider stays in the world";
     EXPECT_EQ(rider->transform().parent(), &holder->transform());
     EXPECT_FALSE(rider->GetComponent<Ice>()->inMoover);

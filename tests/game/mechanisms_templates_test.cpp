@@ -30,14 +30,6 @@ class ShowcaseTest : public MechanismTest {
     engine::Transform* t = level->transform().Find(path);
     return t ? &t->gameObject() : nullptr;
   }
-  void Tap(Vec2 world) {
-    auto* cam = rt->FindObject("Main Camera")->GetComponent<engine::Camera>();
-    const Vec2 screen = cam->WorldToScreenPoint({world.x, world.y, 0}).xy();
-    engine::Input::InjectPointer(screen, true);
-    Frames(1);
-    engine::Input::InjectPointer(screen, false);
-    Frames(1);
-  }
   static bool Heard(const std::string& clip) {
     for (const auto& p : engine::Audio::Playing())
       if (p.clip == clip) return true;
@@ -95,7 +87,7 @@ TEST_F(ShowcaseTest, EveryTemplateDoesItsJobInAPlayedLevel) {
 
   // The lever launches the stone.
   EXPECT_FALSE(stone->GetComponent<game::Stone>()->activated);
-  Tap(At(Find("Lever")) + Vec2{0, 0.2f});
+  TapWorld(At(Find("Lever")) + Vec2{0, 0.2f});
   EXPECT_TRUE(stone->GetComponent<game::Stone>()->activated);
   RunFor(0.3);
   EXPECT_GT(At(stone).y, 1.8f);
