@@ -344,6 +344,17 @@ TEST_F(BallTest, TwoSawsAtOnceBurstTheBallOnce) {
   EXPECT_TRUE(lm->GameOver());
 }
 
+TEST_F(BallTest, ABallWithoutASpriteBurstsInTheTemplatesColour) {
+  InLevel();
+  Area("LevelBounds", {0, 1}, {3, 1});
+  Ball* b = MakeBall({0, 2.5f});
+  engine::Destroy(b->gameObject().GetComponent<engine::SpriteDrawer>());
+  Steps(100);
+  EXPECT_TRUE(lm->GameOver());
+  ASSERT_EQ(Bursts(), 1);
+  ExpectNear(rt->FindObject("Burst")->GetComponent<engine::ParticleEffect>()->startColor, engine::Color{1, 1, 1, 1});
+}
+
 TEST_F(BallTest, WithoutALevelOrABurstTheBallStillGoesQuietly) {
   testing_support::LogCapture log;
   Area("LevelBounds", {0, 1}, {3, 1});

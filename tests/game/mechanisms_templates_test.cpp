@@ -8,6 +8,7 @@
 #include "engine/input/input.hpp"
 #include "engine/physics/hinge_joint.hpp"
 #include "engine/render/camera.hpp"
+#include "game/level/mechanism_check.hpp"
 #include "game/mechanisms/ball.hpp"
 #include "game/mechanisms/ice.hpp"
 #include "game/mechanisms/moving_object.hpp"
@@ -48,6 +49,8 @@ TEST_F(ShowcaseTest, EveryTemplateDoesItsJobInAPlayedLevel) {
   engine::Ref<Object> anchor(Find("Rope/Anchor"));
   engine::Ref<Object> ball(Find("Ball"));
   for (Object* o : {lift, cart, saw, wheel, load, iceRider, stone}) ASSERT_NE(o, nullptr);
+  EXPECT_EQ(game::CheckMechanisms(*rt->FindObject("Showcase")), std::vector<std::string>{})
+      << "the templates pass the level check";
   ASSERT_TRUE(anchor);
   ASSERT_TRUE(ball);
   const Vec2 liftStart = At(lift);
