@@ -47,6 +47,11 @@ class Component : public Tracked {
   virtual void OnLateUpdate() {}  // every frame, after sequences and delayed calls
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  // Once, when this object or one of its parents is about to be removed by Destroy or
+  // DestroyImmediate, before anything of the subtree is marked: the last moment to move
+  // an object out of the doomed subtree (riders off a platform). Not called when a
+  // scene is unloaded.
+  virtual void OnRemoving() {}
   virtual void OnPause(bool paused) {}  // the application was paused or resumed
 
   // --- physics and particle events (delivered after the physics step) ---

@@ -44,6 +44,8 @@ void Lifecycle::Destroy(Object* o, float delaySeconds) {
     return;
   }
   if (o->destroyed_) return;
+  WarnRemoving(*o);
+  if (o->destroyed_ || !o->IsAlive()) return;
   // Marked now (finders skip it), removed at the end of the frame.
   ForSubtree(*o, [](Object& x) {
     x.destroyed_ = true;
@@ -110,8 +112,24 @@ void Lifecycle::DestroyComponentNow(Component* c) {
   ForgetComponent(*doomed);
 }
 
+void Lifecycle::WarnRemoving(Object& o) {
+  // Collected first: a handler may move objects out of the subtree.
+  std::vector<Ref<Component>> heard;
+  ForSubtree(o, [&](Object& x) {
+    for (auto& c : x.components_)
+      if (c->created_ && !c->destroyed_) heard.emplace_back(c.get());
+  });
+  for (Ref<Component>& c : heard)
+    if (Component* x = c.get(); x && !x->destroyed_) x->OnRemoving();
+}
+
 void Lifecycle::DestroyNow(Object* o) {
   if (!o || !o->IsAlive()) return;
+  // Not yet marked: a delayed or immediate removal, not an unload.
+  if (!o->destroyed_) {
+    WarnRemoving(*o);
+    if (!o->IsAlive() || o->destroyed_) return;
+  }
   // The whole subtree, parents before children: every OnDisable, then every OnDestroy,
   // then the objects go, children first.
   std::vector<Object*> tree;

@@ -50,6 +50,8 @@ class Lifecycle {
   // Removal now: the whole subtree, with OnDisable and OnDestroy. Time is linear in
   // the objects removed.
   void DestroyNow(Object* o);
+  // OnRemoving on the subtree of an object about to be removed (not at an unload).
+  void WarnRemoving(Object& o);
   // Every object goes, persistent ones too (the runtime's end).
   void DestroyAll();
   // Runs the destroy queue: entries that are due, or all of them.

@@ -1,6 +1,7 @@
 #include "engine/input/input.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <string>
 
@@ -47,6 +48,7 @@ void InputSystem::Set(KeyBits& b, Key k, bool on) {
 void InputSystem::FrameBegin() {
   pointerDown_ = pointerUp_ = false;
   focusLost_ = focusGained_ = false;
+  scroll_ = 0;
   std::fill(std::begin(keysDown_), std::end(keysDown_), 0);
   std::fill(std::begin(keysUp_), std::end(keysUp_), 0);
   // A press and release between two frames (a quick tap) shows both in one frame.
@@ -64,6 +66,9 @@ void InputSystem::FrameBegin() {
         break;
       case Event::PointerMove:
         pointerPos_ = e.position;
+        break;
+      case Event::Scroll:
+        scroll_ += e.scroll;
         break;
       case Event::KeyDown:
         if (!Bit(keysHeld_, e.key)) Set(keysDown_, e.key, true);
@@ -110,6 +115,16 @@ void Input::InjectPointer(Vec2 screen, bool down) {
   Sys().Queue({down ? InputSystem::Event::PointerDown : InputSystem::Event::PointerUp, screen});
 }
 void Input::InjectPointerMove(Vec2 screen) { Sys().Queue({InputSystem::Event::PointerMove, screen}); }
+float Input::scrollDelta() { return Sys().scroll(); }
+void Input::InjectScroll(float notches) {
+  if (!std::isfinite(notches)) {
+    LogWarning("InjectScroll: not a number of notches; ignored");
+    return;
+  }
+  InputSystem::Event e{InputSystem::Event::Scroll, {}};
+  e.scroll = notches;
+  Sys().Queue(e);
+}
 void Input::InjectKey(Key key, bool down) {
   if (key == Key::Unknown || key >= Key::Count) {
     LogWarning("InjectKey: not a key; ignored");

@@ -44,8 +44,13 @@ class Input {
   static bool GetKeyUp(Key key);
   static bool GetKey(Key key);
 
+  // Wheel turns during this frame, in notches: positive away from the user (scrolls
+  // up), negative towards.
+  static float scrollDelta();
+
   // Queued for the next frame's FrameBegin, as if the OS had reported it.
   static void InjectPointer(Vec2 screen, bool down);
+  static void InjectScroll(float notches);
   static void InjectPointerMove(Vec2 screen);
   static void InjectKey(Key key, bool down);
   // The window gained or lost the keyboard focus (another window came to the front).
@@ -69,9 +74,10 @@ class Input {
 class InputSystem : public System {
  public:
   struct Event {
-    enum Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, FocusLost, FocusGained } kind;
+    enum Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, FocusLost, FocusGained, Scroll } kind;
     Vec2 position;
     Key key = Key::Unknown;
+    float scroll = 0;
   };
 
   void Queue(const Event& e) { queue_.push_back(e); }
@@ -81,6 +87,7 @@ class InputSystem : public System {
   bool pointerDown() const { return pointerDown_; }
   bool pointerUp() const { return pointerUp_; }
   bool pointerHeld() const { return pointerHeld_; }
+  float scroll() const { return scroll_; }
   Vec2 pointerPosition() const { return pointerPos_; }
   bool keyDown(Key k) const { return Bit(keysDown_, k); }
   bool keyUp(Key k) const { return Bit(keysUp_, k); }
@@ -106,6 +113,7 @@ class InputSystem : public System {
   std::vector<Event> queue_;
   bool pointerDown_ = false, pointerUp_ = false, pointerHeld_ = false;
   Vec2 pointerPos_{};
+  float scroll_ = 0;
   KeyBits keysDown_{}, keysUp_{}, keysHeld_{};
   bool focused_ = true, focusLost_ = false, focusGained_ = false;
 };

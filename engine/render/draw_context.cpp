@@ -54,6 +54,10 @@ void DrawContext::Begin(const Camera* cam, int width, int height, double time) {
   current_ = nullptr;
   verts_.clear();
   indices_.clear();
+  if (clip_) {
+    clip_.reset();
+    SDL_RenderSetClipRect(device_.renderer(), nullptr);
+  }
   if (!cam) return;
   view_ = Mat4::TRS(cam->transform().position(), cam->transform().rotation(), {1, 1, 1}).Inverse();
   ortho_ = cam->orthographic;
@@ -113,6 +117,24 @@ void DrawContext::Use(Texture* tex) {
     Flush();
     current_ = tex;
   }
+}
+
+void DrawContext::SetClip(const std::optional<std::array<float, 4>>& rect) {
+  if (rect == clip_) return;
+  Flush();  // what came before is drawn under the old clip
+  clip_ = rect;
+  if (!rect) {
+    SDL_RenderSetClipRect(device_.renderer(), nullptr);
+    return;
+  }
+  const auto& r = *rect;
+  // Whole pixels, rows counted from the top; an empty rectangle clips everything.
+  const int x0 = static_cast<int>(std::floor(r[0])), x1 = static_cast<int>(std::ceil(r[0] + r[2]));
+  const int top = static_cast<int>(std::floor(static_cast<float>(height_) - (r[1] + r[3])));
+  const int bottom = static_cast<int>(std::ceil(static_cast<float>(height_) - r[1]));
+  SDL_Rect sr{x0, top, std::max(0, x1 - x0), std::max(0, bottom - top)};
+  if (sr.w == 0 || sr.h == 0) sr = {-1, -1, 1, 1};  // SDL takes an empty rectangle as none
+  SDL_RenderSetClipRect(device_.renderer(), &sr);
 }
 
 void DrawContext::Flush() {

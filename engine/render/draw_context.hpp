@@ -4,7 +4,9 @@
 // (origin bottom-left, y up). Triangles that share a texture are batched into one
 // SDL geometry call.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -46,6 +48,10 @@ class DrawContext {
   // Screen pixels per world unit at a world point (1 in the screen pass).
   float PixelsPerUnit(Vec3 world) const;
 
+  // Limits what is drawn from now on to a rectangle of the target, in pixels from the
+  // lower-left corner (x, y, width, height); none draws everywhere again. Begin clears it.
+  void SetClip(const std::optional<std::array<float, 4>>& rect);
+
  private:
   struct GpuVertex {
     float x, y;
@@ -67,6 +73,7 @@ class DrawContext {
   bool ortho_ = true;
   float near_ = 0, far_ = 0;
   Texture* current_ = nullptr;
+  std::optional<std::array<float, 4>> clip_;
   std::vector<GpuVertex> verts_;
   std::vector<int> indices_;
   bool geometryFailed_ = false;  // said once: a renderer that cannot draw triangles draws nothing

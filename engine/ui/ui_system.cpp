@@ -1,8 +1,10 @@
 #include "engine/ui/ui_system.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "engine/input/input.hpp"
 #include "engine/render/draw_context.hpp"
@@ -10,20 +12,51 @@
 #include "engine/ui/grid_layout.hpp"
 #include "engine/ui/ui_button.hpp"
 #include "engine/ui/ui_graphic.hpp"
+#include "engine/ui/ui_mask.hpp"
 
 namespace engine {
 
 RICO_SERVICE(UiSystem)
+RICO_REGISTER(UiMask)
 
 namespace {
 UiSystem& Sys() { return Runtime::Current().GetSystem<UiSystem>(); }
 
 bool Usable(const Component* c) { return c && c->enabled() && !c->IsDestroyed(); }
 
+// Screen pixels (x, y, width, height) that drawing and hits below an object keep to;
+// none: everywhere.
+using Clip = std::optional<std::array<float, 4>>;
+
+// A rectangle of an object's own space as screen pixels, cut down to the clip in force.
+Clip Narrow(const Clip& clip, const Object& o, const UiRect::Area& a) {
+  const Mat4& m = o.transform().LocalToWorld();
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (Vec2 c : {Vec2{a.x, a.y}, Vec2{a.x + a.width, a.y}, Vec2{a.x, a.y + a.height},
+                 Vec2{a.x + a.width, a.y + a.height}}) {
+    Vec3 p = m.MultiplyPoint({c.x, c.y, 0});
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  if (clip) {
+    const auto& c = *clip;
+    x0 = std::max(x0, c[0]), y0 = std::max(y0, c[1]);
+    x1 = std::min(x1, c[0] + c[2]), y1 = std::min(y1, c[1] + c[3]);
+  }
+  return std::array<float, 4>{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+bool Inside(const Clip& clip, Vec2 p) {
+  if (!clip) return true;
+  const auto& c = *clip;
+  return p.x >= c[0] && p.y >= c[1] && p.x <= c[0] + c[2] && p.y <= c[1] + c[3];
+}
+
 // Visits an active subtree in drawing order with each object's rectangle: its own
-// UiRect's, or for a plain object its parent's rectangle moved into its space.
+// UiRect's, or for a plain object its parent's rectangle moved into its space; and the
+// clip its masks above it set.
 void Visit(Object& o, const UiRect::Area& parentArea, bool layout,
-           const std::function<void(Object&, const UiRect::Area&)>& f, bool root = true) {
+           const std::function<void(Object&, const UiRect::Area&, const Clip&)>& f, bool root = true,
+           const Clip& clip = std::nullopt) {
   UiRect::Area area;
   UiRect* r = root ? nullptr : o.GetComponent<UiRect>();  // a canvas is its own rectangle
   if (root) {
@@ -35,14 +68,15 @@ void Visit(Object& o, const UiRect::Area& parentArea, bool layout,
     Vec3 p = o.transform().localPosition();
     area = {parentArea.x - p.x, parentArea.y - p.y, parentArea.width, parentArea.height};
   }
-  if (f) f(o, area);
+  if (f) f(o, area, clip);
   if (layout)
     if (auto* g = o.GetComponent<GridLayout>(); Usable(g)) g->Arrange(area);
+  const Clip inner = !layout && Usable(o.GetComponent<UiMask>()) ? Narrow(clip, o, area) : clip;
   // Copied: a callback may reorder or add children.
   std::vector<Transform*> kids = o.transform().children();
   for (Transform* k : kids) {
     Object& child = k->gameObject();
-    if (child.activeSelf() && !child.IsDestroyed()) Visit(child, area, layout, f, false);
+    if (child.activeSelf() && !child.IsDestroyed()) Visit(child, area, layout, f, false, inner);
   }
 }
 
@@ -136,7 +170,8 @@ std::vector<UiGraphic*> UiSystem::Raycast(Vec2 screen) {
   std::vector<UiGraphic*> hits;
   int w = Input::screenWidth(), h = Input::screenHeight();
   for (Canvas* c : RootCanvases()) {
-    Visit(c->gameObject(), CanvasArea(*this, *c, w, h, false), false, [&](Object& o, const UiRect::Area& area) {
+    Visit(c->gameObject(), CanvasArea(*this, *c, w, h, false), false, [&](Object& o, const UiRect::Area& area, const Clip& clip) {
+      if (!Inside(clip, screen)) return;
       for (UiGraphic* g : o.GetComponents<UiGraphic>()) {
         if (!g->raycastTarget || !g->enabled()) continue;
         Vec3 local = o.transform().InverseTransformPoint({screen.x, screen.y, 0});
@@ -190,12 +225,27 @@ void UiSystem::DrawOverlay(DrawContext& ctx) {
   Layout();
   int w = ctx.width(), h = ctx.height();
   for (Canvas* c : RootCanvases()) {
-    Visit(c->gameObject(), CanvasArea(*this, *c, w, h, false), false, [&](Object& o, const UiRect::Area& area) {
-      for (UiGraphic* g : o.GetComponents<UiGraphic>())
-        if (g->enabled()) g->DrawUi(ctx, area, o.transform().LocalToWorld());
-    });
+    Visit(c->gameObject(), CanvasArea(*this, *c, w, h, false), false,
+          [&](Object& o, const UiRect::Area& area, const Clip& clip) {
+            for (UiGraphic* g : o.GetComponents<UiGraphic>())
+              if (g->enabled()) {
+                ctx.SetClip(clip);
+                g->DrawUi(ctx, area, o.transform().LocalToWorld());
+              }
+          });
   }
+  ctx.SetClip(std::nullopt);
 }
+
+void UiSystem::CancelPress() {
+  if (UiButton* b = pressed_.get()) {
+    b->SetPressed(false);
+    b->ApplyLook();
+  }
+  pressed_.reset();
+}
+
+void Ui::CancelPress() { Sys().CancelPress(); }
 
 bool Ui::IsPointerOverUi() { return !Sys().Raycast(Input::pointerPosition()).empty(); }
 

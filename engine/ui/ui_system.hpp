@@ -29,6 +29,8 @@ class UiSystem : public System, public RenderOverlay {
   void Layout();
   // Raycast targets under a screen point, topmost first.
   std::vector<UiGraphic*> Raycast(Vec2 screen);
+  // The pressed button is let go without a click (the press became a drag).
+  void CancelPress();
 
   // The screen strips taken by UiReserve rectangles at the last layout, in pixels of a
   // screen of the input's size.
@@ -67,6 +69,8 @@ class Ui {
   // Whether any raycast-target element is under the pointer now.
   static bool IsPointerOverUi();
   static std::vector<UiGraphic*> RaycastAll(Vec2 screen);
+  // The button being pressed is let go without a click (the press became a drag).
+  static void CancelPress();
 };
 
 }  // namespace engine

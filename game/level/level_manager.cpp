@@ -7,6 +7,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/instantiate.hpp"
+#include "game/mechanisms/triggers.hpp"
 #include "game/base/game_manager.hpp"
 #include "game/localization/localization_manager.hpp"
 #include "game/progress/player_data.hpp"
@@ -147,15 +148,7 @@ void LevelManager::ShowPopup(engine::Vec2 Pos, const std::string& Text) {
 }
 
 void LevelManager::Restart() {
-  AdsManager::Instance()->ShowInterstitialAd("restart", [] {
-    const engine::SceneInfo& scene = engine::SceneManager::ActiveScene();
-    // A scene opened from a file (tests, --scene path) has no build index.
-    if (scene.buildIndex >= 0) {
-      engine::SceneManager::LoadScene(scene.buildIndex);
-    } else {
-      engine::SceneManager::LoadScene(scene.path);
-    }
-  });
+  AdsManager::Instance()->ShowInterstitialAd("restart", [] { Restart::ReloadActiveScene(); });
 }
 
 void LevelManager::BackToMenu() {

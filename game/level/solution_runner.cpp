@@ -10,6 +10,7 @@
 #include "engine/scene/scene_loader.hpp"
 #include "game/base/game_manager.hpp"
 #include "game/level/level_manager.hpp"
+#include "game/level/mechanism_check.hpp"
 #include "game/level/scripted_finger.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/ragdoll/ragdoll.hpp"
@@ -129,6 +130,7 @@ std::vector<std::string> CheckLevels(const std::string& catalogue) {
     for (Ragdoll* r : root->GetComponentsInChildren<Ragdoll>(true))
       if (r->gameObject().CompareTag("Enemy") && r->gameObject().activeSelf()) ++enemies;
     if (enemies == 0) problems.push_back(where + ": no figure tagged \"Enemy\"; the level could never be won");
+    for (const std::string& p : CheckMechanisms(*root)) problems.push_back(where + ": " + p);
     std::vector<engine::Ref<engine::Object>> refs(staged.begin(), staged.end());
     for (auto& r : refs)
       if (r) rt.DestroyImmediate(r.get());

@@ -1,5 +1,6 @@
 #include "game/screens/level_selector.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/log.hpp"
@@ -11,6 +12,7 @@
 #include "game/base/game_manager.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/screens/lvl_button.hpp"
+#include "game/screens/scroll_view.hpp"
 
 namespace game {
 
@@ -58,6 +60,12 @@ void LevelSelector::BuildGrid() {
   }
 
   if (starsText) starsText->SetText(std::to_string(pd->stars) + " / " + std::to_string(n * 3));
+
+  // In a scrolling window the screen opens with the current level's row in view.
+  if (auto* scroll = gameObject().GetComponentInParent<ScrollView>(); scroll && !lvlButton.empty())
+    if (engine::Object* current = lvlButton[std::clamp<size_t>(pd->curLevel < 0 ? 0 : pd->curLevel, 0,
+                                                                lvlButton.size() - 1)].get())
+      scroll->Reveal(*current);
 }
 
 void LevelSelector::OnUpdate() {

@@ -121,6 +121,58 @@ TEST_F(Lifecycle, DestructionAtEndOfFrameEmptiesReferences) {
   EXPECT_EQ(rt->FindFirst<Recorder>(true), nullptr);
 }
 
+// Hears that its object is about to go and moves its children out to the top.
+class Evacuator : public engine::Behaviour {
+  RICO_COMPONENT(Evacuator, engine::Behaviour)
+ public:
+  static inline int heard = 0;
+  void OnRemoving() override {
+    ++heard;
+    while (transform().childCount() > 0) transform().GetChild(0)->SetParent(nullptr, true);
+  }
+  static void Describe(engine::TypeBuilder<Evacuator>&) {}
+};
+RICO_REGISTER(Evacuator)
+
+TEST_F(Lifecycle, ARemovalIsAnnouncedToTheSubtreeBeforeAnythingOfItIsMarked) {
+  enum class How { Now, Later, Immediately, SceneUnload };
+  struct Case { const char* what; How how; bool saved; };
+  const Case cases[] = {
+      {"Destroy", How::Now, true},
+      {"Destroy after a delay", How::Later, true},
+      {"DestroyImmediate", How::Immediately, true},
+      {"a scene unload: everything goes, unannounced", How::SceneUnload, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Evacuator::heard = 0;
+    ASSERT_FALSE(rt->LoadSceneNow("Second").has_value());
+    Object* top = rt->CreateObject("top");
+    Object* platform = rt->CreateObject("platform", &top->transform());
+    platform->AddComponent<Evacuator>();
+    Object* rider = rt->CreateObject("rider", &platform->transform());
+    rider->transform().SetPosition({2, 3, 0});
+    Ref<Object> riderRef(rider), platformRef(platform);
+    Frames(1);
+    switch (c.how) {
+      case How::Now: rt->Destroy(top); break;
+      case How::Later: rt->Destroy(top, 0.1f); break;
+      case How::Immediately: rt->DestroyImmediate(top); break;
+      case How::SceneUnload: ASSERT_FALSE(rt->LoadSceneNow("First").has_value()); break;
+    }
+    Frames(12);
+    EXPECT_FALSE(platformRef);
+    EXPECT_EQ(static_cast<bool>(riderRef), c.saved);
+    EXPECT_EQ(Evacuator::heard, c.saved ? 1 : 0);
+    if (c.saved) {
+      EXPECT_FALSE(riderRef->IsDestroyed());
+      EXPECT_EQ(riderRef->transform().parent(), nullptr);
+      EXPECT_EQ(riderRef->transform().position(), (engine::Vec3{2, 3, 0})) << "placement kept";
+      EXPECT_EQ(rt->FindObject("rider"), riderRef.get());
+    }
+  }
+}
+
 TEST_F(Lifecycle, DestroyObjectAndComponentAfterADelay) {
   Object* o = rt->CreateObject("later");
   auto* r = o->AddComponent<Recorder>();

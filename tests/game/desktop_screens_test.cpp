@@ -187,13 +187,13 @@ TEST_F(DesktopTest, EveryButtonPressClicksAndTheMenusShotSoundsLikeOne) {
   ASSERT_EQ(rt->activeScene().name, "LevelSelect");
   // A locked level's tile clicks too: the press was heard, the lock says why nothing opens.
   rt->GetSystem<engine::UiSystem>().Layout();
-  engine::Object& second = Find("Canvas/Levels")->transform().children()[1]->gameObject();
+  engine::Object& second = Find("Canvas/LevelWindow/Levels")->transform().children()[1]->gameObject();
   RunSeconds(0.5);
   TapAt(CentreOf(second));
   EXPECT_TRUE(JustPlayed("click"));
   EXPECT_EQ(rt->activeScene().name, "LevelSelect");
   RunSeconds(0.5);
-  Tap("Canvas/Levels/LvlButton");
+  Tap("Canvas/LevelWindow/Levels/LvlButton");
   EXPECT_TRUE(JustPlayed("click"));
   Frames(1);
   EXPECT_EQ(rt->activeScene().name, "LevelScene");

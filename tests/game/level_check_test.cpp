@@ -34,3 +34,38 @@ TEST(LevelRating, StarsByBulletsLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// Mechanisms a level could not work with, one line each, naming the object; a level
+// whose movers, rotators, spawners and ropes are sound adds nothing.
+TEST_F(LevelCheck, NamesMechanismsThatCannotWork) {
+  rt->SetAssetsDir(RICOSHOT_TEST_DATA_DIR "/game");
+  const auto problems = game::CheckLevels("levels/mech_check_catalogue");
+  auto has = [&](const std::string& level, const std::string& text) {
+    for (const auto& p : problems)
+      if (p.find("(" + level + ")") != std::string::npos && p.find(text) != std::string::npos) return true;
+    return false;
+  };
+  struct Case { const char* level; const char* text; };
+  const Case expected[] = {
+      {"mech_movers", "Dynamic: MovingObject needs a kinematic PhysicsBody"},
+      {"mech_movers", "Short: MovingObject needs at least 2 waypoints (it returns), has 1"},
+      {"mech_movers", "Pathless: MovingObject needs at least 1 waypoint, has 0 (no waypoints object)"},
+      {"mech_movers", "Bodiless: RotatingObject has no PhysicsBody"},
+      {"mech_movers", "Static: RotatingObject needs a kinematic PhysicsBody"},
+      {"mech_spawners", "Reversed: ObjectSpawner pauses must be positive and in order (min 3"},
+      {"mech_spawners", "Zero: ObjectSpawner pauses must be positive and in order (min 0"},
+      {"mech_spawners", "Empty: ObjectSpawner has nothing to spawn"},
+      {"mech_ropes", "Loose/Seg0: rope segment 0 is hinged to nothing (the first must hang from its anchor)"},
+      {"mech_ropes", "Skipping/Seg1: rope segment 1 must be hinged to the segment before it"},
+      {"mech_ropes", "Unhinged/Seg1: rope segment 1 has no HingeJoint"},
+      {"mech_ropes", "Upside/Seg0: rope segment 0 is the first and must hang from an anchor"},
+  };
+  for (const Case& c : expected) EXPECT_TRUE(has(c.level, c.text)) << c.level << ": " << c.text;
+  EXPECT_EQ(problems.size(), std::size(expected)) << ::testing::PrintToString(problems);
+  EXPECT_FALSE(has("mech_fine", "")) << "sound mechanisms pass";
+  EXPECT_TRUE(rt->AllObjects().empty());
+}
+
+}  // namespace

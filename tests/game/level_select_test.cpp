@@ -4,6 +4,7 @@
 #include "engine/ui/ui_text.hpp"
 #include "game/screens/level_selector.hpp"
 #include "game/screens/lvl_button.hpp"
+#include "game/screens/scroll_view.hpp"
 #include "screens_fixture.hpp"
 
 namespace {
@@ -132,6 +133,115 @@ TEST_F(LevelSelectTest, WhatThePlayerSees) {
   UseLanguage("ru_RU.UTF-8");
   OpenGrid(12);
   Picture("level_select_ru.png");
+}
+
+// ---- a grid taller than the screen ----
+
+class ScrollingGridTest : public LevelSelectTest {
+ protected:
+  game::ScrollView* Scroll() { return selector->gameObject().GetComponentInParent<game::ScrollView>(); }
+  // The window's band of screen rows.
+  void WindowRows(float& lo, float& hi) {
+    engine::Vec3 c[4];
+    Scroll()->gameObject().GetComponent<engine::UiRect>()->GetWorldCorners(c);
+    lo = c[0].y;
+    hi = c[2].y;
+  }
+  bool InView(int level) {
+    float lo, hi;
+    WindowRows(lo, hi);
+    const float y = CentreOf(*selector->lvlButton.at(level)).y;
+    return y - 64 >= lo - 1 && y + 64 <= hi + 1;
+  }
+  void Drag(engine::Vec2 from, engine::Vec2 to, int steps = 6) {
+    engine::Input::InjectPointer(from, true);
+    Frames(1);
+    for (int i = 1; i <= steps; ++i) {
+      engine::Input::InjectPointerMove(from + (to - from) * (static_cast<float>(i) / steps));
+      Frames(1);
+    }
+    engine::Input::InjectPointer(to, false);
+    Frames(1);
+  }
+};
+
+TEST_F(ScrollingGridTest, TwentyFourLevelsScrollAndTheScreenOpensOnTheCurrentLevel) {
+  struct Case { int current; int firstInView; };
+  for (const Case& c : {Case{0, 0}, Case{21, 21}, Case{23, 23}, Case{11, 11}}) {
+    SCOPED_TRACE(c.current);
+    OpenGrid(24, [&](PlayerData& pd) { pd.curLevel = c.current; });
+    Frames(1);
+    ASSERT_EQ(selector->lvlButton.size(), 24u);
+    EXPECT_GT(Scroll()->MaxOffset(), 0) << "seven rows do not fit";
+    EXPECT_TRUE(InView(c.firstInView));
+    if (c.current == 0) EXPECT_EQ(Scroll()->offset(), 0);
+    if (c.current >= 20) EXPECT_FALSE(InView(0));
+  }
+}
+
+TEST_F(ScrollingGridTest, DraggingAndTheWheelScrollWithinTheEndsAndADragIsNoTap) {
+  OpenGrid(24, [](PlayerData& pd) { pd.levelsOpen.assign(24, true); });
+  Frames(1);
+  const float max = Scroll()->MaxOffset();
+  const engine::Vec2 mid = CentreOf(*selector->lvlButton[5]);
+  Drag(mid, mid + engine::Vec2{0, 200});
+  EXPECT_EQ(rt->activeScene().name, "LevelSelect") << "a drag that began on a level is no tap";
+  EXPECT_GT(Scroll()->offset(), 100);
+  Drag(mid, mid + engine::Vec2{0, 3000});
+  EXPECT_FLOAT_EQ(Scroll()->offset(), max) << "held at the last row";
+  EXPECT_TRUE(InView(23));
+
+  engine::Input::InjectPointerMove(mid);
+  engine::Input::InjectScroll(2);  // away from the user: back up the list
+  Frames(2);
+  EXPECT_NEAR(Scroll()->offset(), max - 2 * Scroll()->wheelStep, 0.5f);
+  engine::Input::InjectScroll(100);
+  Frames(2);
+  EXPECT_EQ(Scroll()->offset(), 0);
+  EXPECT_TRUE(InView(0));
+
+  // A press outside the window does not scroll.
+  Drag({40, 40}, {40, 400});
+  EXPECT_EQ(Scroll()->offset(), 0);
+  // A still tap on a level in view still plays it.
+  TapLevel(1);
+  Frames(1);
+  EXPECT_EQ(rt->activeScene().name, "LevelScene");
+}
+
+TEST_F(ScrollingGridTest, AShortGridSitsInTheMiddleAndDoesNotScroll) {
+  OpenGrid(4);
+  Frames(1);
+  EXPECT_EQ(Scroll()->MaxOffset(), 0);
+  const engine::Vec2 mid = CentreOf(*selector->lvlButton[0]);
+  Drag(mid, mid + engine::Vec2{0, 200});
+  EXPECT_EQ(Scroll()->offset(), 0);
+  float lo, hi;
+  WindowRows(lo, hi);
+  const engine::Vec2 grid = CentreOf(selector->gameObject());
+  EXPECT_NEAR(grid.y, (lo + hi) * 0.5f, 1);
+}
+
+TEST_F(ScrollingGridTest, WhatThePlayerSeesOfAScrolledGrid) {
+  OpenGrid(24, [](PlayerData& pd) {
+    pd.levelsOpen.assign(24, false);
+    for (int i = 0; i < 22; ++i) pd.levelsOpen[i] = true;
+    pd.levelsStars.assign(24, 0);
+    for (int i = 0; i < 21; ++i) pd.levelsStars[i] = 1 + i % 3;
+    pd.curLevel = 21;
+  });
+  Frames(1);
+  const engine::Image image = Picture("level_select_scrolled.png");
+  float lo, hi;
+  WindowRows(lo, hi);
+  // Nothing of the grid is drawn just above the window, where the row cut by its top
+  // edge would go on: there the backdrop shows.
+  const engine::Color tile{0x8e / 255.f, 0xca / 255.f, 0xe6 / 255.f, 1};
+  int tileAbove = 0;
+  for (int y = static_cast<int>(hi) + 2; y < static_cast<int>(hi) + 30; ++y)
+    for (int x = 300; x < 980; x += 4) tileAbove += Near(image.At(x, y), tile) ? 1 : 0;
+  EXPECT_EQ(tileAbove, 0);
+  EXPECT_TRUE(InView(21));
 }
 
 }  // namespace

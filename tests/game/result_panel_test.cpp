@@ -359,7 +359,7 @@ namespace {
 TEST_F(ResultTest, TheShippedLevelSceneShowsThisScreen) {
   Open("LevelSelect");
   StartWith(screens_testing::Catalogue(3));
-  Tap("Canvas/Levels/LvlButton");
+  Tap("Canvas/LevelWindow/Levels/LvlButton");
   Frames(1);
   ASSERT_EQ(rt->activeScene().name, "LevelScene");
   Frames(1);

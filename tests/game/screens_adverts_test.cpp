@@ -86,7 +86,7 @@ TEST_F(AdvertScreensTest, TheGatewayStartsWithTheFirstSceneAndHasBothAdvertsRead
   Tap("Canvas/PlayButton");
   RunSeconds(0.6);
   ASSERT_EQ(rt->activeScene().name, "LevelSelect");
-  Tap("Canvas/Levels/LvlButton");
+  Tap("Canvas/LevelWindow/Levels/LvlButton");
   Frames(2);
   ASSERT_EQ(rt->activeScene().name, "LevelScene");
   lm = LevelManager::Instance();

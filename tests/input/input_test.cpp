@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/reflect.hpp"
 #include "engine/input/input.hpp"
 #include "support/test_runtime.hpp"
@@ -142,6 +144,21 @@ TEST_F(InputTest, FocusChangesLatchAndLetHeldKeysGo) {
   EXPECT_TRUE(Input::GetFocusGained());
   Frames(1);
   EXPECT_FALSE(Input::GetFocusGained());
+}
+
+TEST_F(InputTest, WheelTurnsAddUpForOneFrameOnly) {
+  EXPECT_EQ(Input::scrollDelta(), 0);
+  Input::InjectScroll(1);
+  Input::InjectScroll(2.5f);
+  EXPECT_EQ(Input::scrollDelta(), 0) << "injection waits for the next frame";
+  Frames(1);
+  EXPECT_FLOAT_EQ(Input::scrollDelta(), 3.5f);
+  Frames(1);
+  EXPECT_EQ(Input::scrollDelta(), 0);
+  Input::InjectScroll(-1);
+  Input::InjectScroll(std::numeric_limits<float>::quiet_NaN());
+  Frames(1);
+  EXPECT_FLOAT_EQ(Input::scrollDelta(), -1) << "a NaN turn is dropped";
 }
 
 }  // namespace

@@ -238,6 +238,39 @@ Samples SawLoop() {
   return s;
 }
 
+Samples SawGrind() {
+  // A blade biting: a bright rasp at the tooth rate, falling in pitch as it slows.
+  Noise n(57);
+  Samples s = Make(0.45, [&](double t, int) {
+    const double teeth = 0.5 + 0.5 * std::sin(kTau * (180 * t - 60 * t * t));
+    return (0.5 * std::sin(kTau * (660 * t - 200 * t * t)) + 0.6 * n.Next() * teeth) * Env(t, 0.004, 0.16);
+  });
+  LowPass(s, [](double t) { return 6000 - 5000 * t; });
+  return s;
+}
+
+Samples ButtonPress() {
+  // A heavy plate going down: a low knock, then a short metallic latch.
+  Samples knock = Make(0.25, [](double t, int) {
+    return std::sin(kTau * (150 * t - 120 * t * t)) * Env(t, 0.002, 0.05);
+  });
+  Samples latch = Make(0.12, [](double t, int) {
+    return (std::sin(kTau * 1250 * t) + 0.5 * std::sin(kTau * 2630 * t)) * Env(t, 0.001, 0.02);
+  });
+  Mix(knock, latch, 0.5, 0.06);
+  return knock;
+}
+
+Samples BallPop() {
+  // A rubber ball bursting: a sharp pop and a hiss of escaping air.
+  Noise n(59);
+  Samples pop = Make(0.5, [&](double t, int) { return n.Next() * Env(t, 0.0005, 0.012); });
+  Samples hiss = Make(0.5, [&](double t, int) { return n.Next() * Env(t, 0.01, 0.12); });
+  LowPass(pop, [](double) { return 7000.0; });
+  Mix(pop, Resonate(hiss, [](double t) { return 3200 - 1500 * t; }, 1800), 0.35, 0.01);
+  return pop;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -268,6 +301,9 @@ int main(int argc, char** argv) {
       {"star", Star()},
       {"splash", Splash()},
       {"saw_loop", SawLoop()},
+      {"saw_grind", SawGrind()},
+      {"button_press", ButtonPress()},
+      {"ball_pop", BallPop()},
   };
   for (auto& o : all) {
     auto file = dir / (std::string(o.name) + ".wav");

@@ -139,6 +139,10 @@ class SdlBackend : public Backend {
           if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
           Input::InjectPointer(FromWindow(e.button.x, e.button.y), e.type == SDL_MOUSEBUTTONDOWN);
           break;
+        case SDL_MOUSEWHEEL:
+          if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+          Input::InjectScroll(static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
+          break;
         case SDL_MOUSEMOTION:
           if (e.motion.which == SDL_TOUCH_MOUSEID) break;
           Input::InjectPointerMove(FromWindow(e.motion.x, e.motion.y));

@@ -1,0 +1,92 @@
+#include "game/level/mechanism_check.hpp"
+
+#include <functional>
+
+#include "engine/core/object.hpp"
+#include "engine/physics/hinge_joint.hpp"
+#include "engine/physics/physics_body.hpp"
+#include "game/mechanisms/moving_object.hpp"
+#include "game/mechanisms/triggers.hpp"
+
+namespace game {
+
+namespace {
+
+// "a kinematic body" or what is wrong with the one there is.
+std::string KinematicFault(const engine::Object& o) {
+  const auto* body = o.GetComponent<engine::PhysicsBody>();
+  if (!body) return "has no PhysicsBody";
+  if (!body->isKinematic()) return "needs a kinematic PhysicsBody (bodyType 1)";
+  return {};
+}
+
+void CheckRope(const engine::Object& rope, std::vector<std::string>& out) {
+  const engine::PhysicsBody* previous = nullptr;
+  int index = 0;
+  for (const engine::Transform* c : rope.transform().children()) {
+    const engine::Object& seg = c->gameObject();
+    if (!seg.CompareTag("Rope")) continue;
+    const std::string where = seg.Path() + ": rope segment " + std::to_string(index);
+    const auto* hinge = seg.GetComponent<engine::HingeJoint>();
+    const engine::PhysicsBody* to = hinge ? hinge->connectedBody() : nullptr;
+    if (!seg.GetComponent<engine::PhysicsBody>())
+      out.push_back(where + " has no PhysicsBody");
+    else if (!hinge)
+      out.push_back(where + " has no HingeJoint");
+    else if (!to)
+      out.push_back(where + " is hinged to nothing" + (index == 0 ? " (the first must hang from its anchor)" : ""));
+    else if (index == 0 && to->gameObject().CompareTag("Rope"))
+      out.push_back(where + " is the first and must hang from an anchor, not from another segment");
+    else if (index > 0 && to != previous)
+      out.push_back(where + " must be hinged to the segment before it");
+    previous = seg.GetComponent<engine::PhysicsBody>();
+    ++index;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> CheckMechanisms(const engine::Object& root) {
+  std::vector<std::string> out;
+  for (const MovingObject* m : root.GetComponentsInChildren<MovingObject>(true)) {
+    const engine::Object& o = m->gameObject();
+    if (std::string f = KinematicFault(o); !f.empty()) out.push_back(o.Path() + ": MovingObject " + f);
+    const engine::Object* path = m->waypoints.get();
+    const int n = path ? path->transform().childCount() : 0;
+    const int need = m->returning ? 2 : 1;
+    if (n < need)
+      out.push_back(o.Path() + ": MovingObject needs at least " + std::to_string(need) + " waypoint" +
+                    (need > 1 ? "s (it returns)" : "") + ", has " + std::to_string(n) +
+                    (path ? "" : " (no waypoints object)"));
+  }
+  for (const RotatingObject* r : root.GetComponentsInChildren<RotatingObject>(true)) {
+    const engine::Object& o = r->gameObject();
+    if (std::string f = KinematicFault(o); !f.empty()) out.push_back(o.Path() + ": RotatingObject " + f);
+  }
+  for (const ObjectSpawner* s : root.GetComponentsInChildren<ObjectSpawner>(true)) {
+    const engine::Object& o = s->gameObject();
+    if (!(s->minTimeBetweenSpawn > 0) || !(s->maxTimeBetweenSpawn > 0) ||
+        s->minTimeBetweenSpawn > s->maxTimeBetweenSpawn)
+      out.push_back(o.Path() + ": ObjectSpawner pauses must be positive and in order (min " +
+                    std::to_string(s->minTimeBetweenSpawn) + ", max " + std::to_string(s->maxTimeBetweenSpawn) +
+                    ")");
+    bool any = false;
+    for (const engine::Template& t : s->objectsToSpawn) any = any || static_cast<bool>(t);
+    if (!any) out.push_back(o.Path() + ": ObjectSpawner has nothing to spawn");
+  }
+  // A rope: an object whose children include segments tagged "Rope".
+  std::vector<const engine::Object*> ropes;
+  std::function<void(const engine::Object&)> find = [&](const engine::Object& o) {
+    bool rope = false;
+    for (const engine::Transform* c : o.transform().children()) {
+      rope = rope || c->gameObject().CompareTag("Rope");
+      find(c->gameObject());
+    }
+    if (rope) ropes.push_back(&o);
+  };
+  find(root);
+  for (const engine::Object* rope : ropes) CheckRope(*rope, out);
+  return out;
+}
+
+}  // namespace game
