@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "engine/core/json_text.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/resources.hpp"
 
@@ -17,12 +18,10 @@ std::shared_ptr<const LevelsData> LevelsData::Load(const std::string& name, std:
   if (!text)
     return fail("level catalogue \"" + name + "\" not found (looked for " +
                 engine::Resources::AssetPath(file).string() + ")");
-  engine::Json j;
-  try {
-    j = engine::Json::parse(*text);
-  } catch (const engine::Json::parse_error& e) {
-    return fail(file + ": not valid JSON at byte " + std::to_string(e.byte));
-  }
+  std::string why;
+  std::optional<engine::Json> parsed = engine::ParseJsonText(*text, file, &why);
+  if (!parsed) return fail(why);
+  engine::Json& j = *parsed;
   // One level whose content is missing or broken must not take the menus and every other
   // level with it: that entry keeps no content (the level scene says so when it starts).
   if (j.is_object() && j.contains("levels") && j["levels"].is_array()) {
