@@ -156,6 +156,46 @@ TEST_F(HostileFiles, NestingDeeperThanTheLimitIsRefusedBeforeAnythingIsBuilt) {
   }
 }
 
+// An object nested `levels` deep in "children", the innermost one `inner` (JSON text).
+std::string Nested(int levels, const std::string& inner) {
+  std::string s;
+  for (int i = 0; i < levels; ++i) s += "{\"name\": \"n\", \"children\": [";
+  s += inner;
+  for (int i = 0; i < levels; ++i) s += "]}";
+  return s;
+}
+
+TEST_F(HostileFiles, ObjectsNestThroughTemplatesOnlyAFewHundredDeep) {
+  struct Case {
+    const char* what;
+    int outer, inner;  // levels in the scene, levels in the template it uses innermost
+    const char* says;  // empty: builds
+  } cases[] = {
+      {"deep but fair", 100, 100, ""},
+      {"too deep through a template", 150, 150, "objects nested deeper than 256 levels"},
+      {"too deep in one file", 20000, 0, "nested deeper than 512 levels"},
+  };
+  for (const Case& c : cases) {
+    Write("templates/Inner.json", Nested(c.inner, "{\"name\": \"leaf\"}"));
+    const fs::path scene =
+        Write("scenes/Deep.json", "{\"objects\": [" + Nested(c.outer, "{\"template\": \"Inner\"}") + "]}");
+    engine::Resources::ClearCache();
+    engine::SceneLoader loader(*rt);
+    std::vector<engine::Object*> staged;
+    const bool built = loader.BuildSceneFile(scene.string(), staged);
+    if (*c.says == 0) {
+      EXPECT_TRUE(built) << c.what << ": " << loader.error();
+      EXPECT_EQ(staged.size(), size_t(c.outer + c.inner + 1)) << c.what;
+      rt->DestroyImmediate(staged.front());  // the scene's one root; its children go with it
+      EXPECT_TRUE(rt->AllObjects().empty()) << c.what;
+    } else {
+      EXPECT_FALSE(built) << c.what;
+      EXPECT_NE(loader.error().find(c.says), std::string::npos) << c.what << ": " << loader.error().substr(0, 300);
+      EXPECT_TRUE(rt->AllObjects().empty()) << c.what << ": nothing half built stays";
+    }
+  }
+}
+
 TEST(JsonText, PlacesAndLimits) {
   struct Case {
     const char* text;
