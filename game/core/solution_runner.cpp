@@ -118,11 +118,12 @@ std::vector<std::string> CheckLevels(const std::string& catalogue) {
   std::string err;
   auto data = LevelsData::Load(catalogue, &err);
   if (!data) return {err};
+  problems = data->problems;  // bullet counts out of bounds, set right for play
   engine::Runtime& rt = engine::Runtime::Current();
   for (size_t i = 0; i < data->levels.size(); ++i) {
     const Level& lv = data->levels[i];
     std::string where = "level " + std::to_string(i + 1) + " (" + (lv.name.empty() ? "unnamed" : lv.name) + ")";
-    if (lv.regularAmmo < 0 || lv.goldAmmo < 0 || lv.regularAmmo + lv.goldAmmo < 1)
+    if (lv.regularAmmo < 0 || lv.goldAmmo < 0 || int64_t{lv.regularAmmo} + lv.goldAmmo < 1)
       problems.push_back(where + ": needs at least one bullet (regularAmmo " + std::to_string(lv.regularAmmo) +
                          ", goldAmmo " + std::to_string(lv.goldAmmo) + ")");
     if (!lv.sceneTemplate) {
