@@ -20,6 +20,14 @@ namespace game {
 
 RICO_REGISTER(SolutionRunner)
 
+namespace {
+std::string Seconds(float s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(s));
+  return buf;
+}
+}  // namespace
+
 bool Solution::Load(const std::string& path, Solution& out, std::string* error) {
   std::string err;
   auto data = engine::ReadJsonFile(path, &err);
@@ -35,6 +43,21 @@ bool Solution::Load(const std::string& path, Solution& out, std::string* error) 
     if (error) *error = path + ": " + e.what();
     return false;
   }
+  if (out.shots.size() > Solution::kMaxShots) {
+    if (error)
+      *error = path + ": shots: " + std::to_string(out.shots.size()) + " shots; a solution has at most " +
+               std::to_string(Solution::kMaxShots);
+    return false;
+  }
+  for (size_t i = 0; i < out.shots.size(); ++i)
+    if (!(out.shots[i].at >= 0 && out.shots[i].at <= Solution::kMaxShotSeconds)) {
+      // A far time would keep the run waiting for it, headless, for ever.
+      if (error)
+        *error = path + ": shots[" + std::to_string(i) + "]: at " + Seconds(out.shots[i].at) +
+                 ": a shot is fired 0 to " + std::to_string(static_cast<int>(Solution::kMaxShotSeconds)) +
+                 " seconds after the level starts";
+      return false;
+    }
   for (size_t i = 1; i < out.shots.size(); ++i)
     if (out.shots[i].at < out.shots[i - 1].at) {
       if (error) *error = path + ": shots[" + std::to_string(i) + "]: shots must be in time order";

@@ -32,6 +32,11 @@ struct SolutionShot {
 };
 
 struct Solution {
+  // Bounds of a solution file: a shot's time after the level starts, and how many shots
+  // (each spends a bullet, and a level has at most Level::kMaxAmmo of them).
+  static constexpr float kMaxShotSeconds = 300;
+  static constexpr size_t kMaxShots = 50;
+
   int stars = 1;  // what the level designer claims the shots earn
   std::vector<SolutionShot> shots;
   static void Describe(engine::RecordBuilder<Solution>& b) {

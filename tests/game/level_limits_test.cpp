@@ -1,4 +1,5 @@
-// Numbers in level data that have no natural end get one: bullets per level.
+// Numbers in level data that have no natural end get one: bullets per level, the time
+// and count of a solution's shots.
 
 #include <fstream>
 #include <sstream>
@@ -63,6 +64,35 @@ TEST_F(LevelLimits, PlayingAnEndlessLevelShowsAtMostTheLimit) {
   ASSERT_NE(lm, nullptr);
   EXPECT_EQ(lm->CurAmmo(), Level::kMaxAmmo);
   EXPECT_EQ(ChildNames(*rt->FindObject("AmmoPanel")).size(), size_t(Level::kMaxAmmo));
+}
+
+TEST_F(LevelLimits, SolutionShotsAreBoundedInTimeAndNumber) {
+  std::string many = "[";
+  for (size_t i = 0; i <= game::Solution::kMaxShots; ++i) many += std::string(i ? "," : "") + "{\"at\": 1, \"aim\": [0, 0]}";
+  many += "]";
+  struct Case {
+    std::string shots;
+    const char* says;  // empty: loads
+  } cases[] = {
+      {"[{\"at\": 0, \"aim\": [1, 2]}, {\"at\": 300, \"aim\": [3, 4]}]", ""},
+      {"[{\"at\": 1e9, \"aim\": [1, 2]}]", "shots[0]: at 1e+09: a shot is fired 0 to 300 seconds after"},
+      {"[{\"at\": 1, \"aim\": [1, 2]}, {\"at\": 1e39, \"aim\": [1, 2]}]", "shots[1]: at "},
+      {"[{\"at\": -0.5, \"aim\": [1, 2]}]", "shots[0]: at -0.5:"},
+      {many, "shots: 51 shots; a solution has at most 50"},
+  };
+  for (const Case& c : cases) {
+    const auto file = dataDir / "solution.json";
+    std::ofstream(file) << "{\"stars\": 1, \"shots\": " << c.shots << "}";
+    game::Solution s;
+    std::string error;
+    const bool ok = game::Solution::Load(file.string(), s, &error);
+    if (*c.says == 0) {
+      EXPECT_TRUE(ok) << error;
+    } else {
+      EXPECT_FALSE(ok) << c.shots.substr(0, 60);
+      EXPECT_NE(error.find(file.string() + ": " + c.says), std::string::npos) << error;
+    }
+  }
 }
 
 }  // namespace
