@@ -136,37 +136,40 @@ void SolutionRunner::Finish() {
   if (holdAfterResult <= 0) engine::RequestQuit(0);
 }
 
+std::optional<std::string> TryLevelContent(const Level& lv, int& enemies) {
+  enemies = 0;
+  if (!lv.sceneTemplate) return "no sceneTemplate";
+  engine::Runtime& rt = engine::Runtime::Current();
+  engine::SceneLoader loader(rt);
+  std::vector<engine::Object*> staged;
+  engine::Object* root = loader.BuildTemplate(lv.sceneTemplate, nullptr, staged);
+  if (!root) return loader.error();
+  for (Ragdoll* r : root->GetComponentsInChildren<Ragdoll>(true))
+    if (r->gameObject().CompareTag("Enemy") && r->gameObject().activeSelf()) ++enemies;
+  std::vector<engine::Ref<engine::Object>> refs(staged.begin(), staged.end());
+  for (auto& r : refs)
+    if (r) rt.DestroyImmediate(r.get());
+  return std::nullopt;
+}
+
 std::vector<std::string> CheckLevels(const std::string& catalogue) {
   std::vector<std::string> problems;
   std::string err;
   auto data = LevelsData::Load(catalogue, &err);
   if (!data) return {err};
   problems = data->problems;  // bullet counts out of bounds, set right for play
-  engine::Runtime& rt = engine::Runtime::Current();
   for (size_t i = 0; i < data->levels.size(); ++i) {
     const Level& lv = data->levels[i];
     std::string where = "level " + std::to_string(i + 1) + " (" + (lv.name.empty() ? "unnamed" : lv.name) + ")";
     if (lv.regularAmmo < 0 || lv.goldAmmo < 0 || int64_t{lv.regularAmmo} + lv.goldAmmo < 1)
       problems.push_back(where + ": needs at least one bullet (regularAmmo " + std::to_string(lv.regularAmmo) +
                          ", goldAmmo " + std::to_string(lv.goldAmmo) + ")");
-    if (!lv.sceneTemplate) {
-      problems.push_back(where + ": no sceneTemplate");
-      continue;
-    }
-    engine::SceneLoader loader(rt);
-    std::vector<engine::Object*> staged;
-    engine::Object* root = loader.BuildTemplate(lv.sceneTemplate, nullptr, staged);
-    if (!root) {
-      problems.push_back(where + ": " + loader.error());
-      continue;
-    }
     int enemies = 0;
-    for (Ragdoll* r : root->GetComponentsInChildren<Ragdoll>(true))
-      if (r->gameObject().CompareTag("Enemy") && r->gameObject().activeSelf()) ++enemies;
+    if (auto why = TryLevelContent(lv, enemies)) {
+      problems.push_back(where + ": " + *why);
+      continue;
+    }
     if (enemies == 0) problems.push_back(where + ": no figure tagged \"Enemy\"; the level could never be won");
-    std::vector<engine::Ref<engine::Object>> refs(staged.begin(), staged.end());
-    for (auto& r : refs)
-      if (r) rt.DestroyImmediate(r.get());
   }
   return problems;
 }

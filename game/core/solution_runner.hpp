@@ -15,6 +15,7 @@
 // The level catalogue check (--check-levels) lives here too: it builds every level's
 // content without running it and reports malformed content with file and place.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,12 @@ class SolutionRunner : public engine::Behaviour {
   double realTime_ = 0;  // unscaled seconds since the run began
   std::string result_;
 };
+
+struct Level;
+
+// Builds one level's content staged (nothing runs), counts its figures tagged "Enemy"
+// and removes it again. The reason when it has no content or does not build.
+std::optional<std::string> TryLevelContent(const Level& level, int& enemies);
 
 // Builds every catalogue level's content staged (nothing runs) and returns one line per
 // problem; empty when every level is sound.
