@@ -1,9 +1,12 @@
 #include "game/core/solution_runner.hpp"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "engine/app/app.hpp"
+#include "engine/core/json_text.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/input/input.hpp"
@@ -29,8 +32,18 @@ std::string Seconds(float s) {
 }  // namespace
 
 bool Solution::Load(const std::string& path, Solution& out, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = path + ": file not found";
+    return false;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return Parse(text, path, out, error);
+}
+
+bool Solution::Parse(std::string_view text, const std::string& path, Solution& out, std::string* error) {
   std::string err;
-  auto data = engine::ReadJsonFile(path, &err);
+  auto data = engine::ParseJsonText(text, path, &err);
   if (!data) {
     if (error) *error = err;
     return false;

@@ -17,6 +17,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -45,6 +46,8 @@ struct Solution {
   }
   // Reads a solution file; false with the reason in *error.
   static bool Load(const std::string& path, Solution& out, std::string* error);
+  // The same for a solution's text; path names it in the error.
+  static bool Parse(std::string_view text, const std::string& path, Solution& out, std::string* error);
 };
 
 class SolutionRunner : public engine::Behaviour {
