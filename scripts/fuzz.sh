@@ -4,6 +4,7 @@
 #   scripts/fuzz.sh --seconds 3600     each target for an hour
 #   scripts/fuzz.sh --runs 2000        each target for 2000 inputs (the CI's short form)
 #   scripts/fuzz.sh --runs 2000 scene_fuzz solution_fuzz
+#   scripts/fuzz.sh --seconds 3600 --keep-going   past crashes, collecting each one
 # Without clang it says so and exits 0. A crash leaves its input in
 # build-fuzz/artifacts/<target>/ and makes the script fail. New inputs that reach new code
 # collect in build-fuzz/corpus/<target>/, so a later run starts where this one ended.
@@ -11,12 +12,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 limit=(-max_total_time=60)
+mode=()
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) limit=(-max_total_time="$2"); shift 2 ;;
     --runs) limit=(-runs="$2"); shift 2 ;;
-    -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
+    --keep-going) mode=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1); shift ;;
+    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
@@ -56,18 +59,22 @@ for t in "${targets[@]}"; do
   artifacts="$BUILD_DIR/artifacts/$t/"
   mkdir -p "$corpus" "$artifacts"
   log="$BUILD_DIR/$t.log"
+  before=$(find "$artifacts" -type f | wc -l)
   # shellcheck disable=SC2046
-  if "$BUILD_DIR/fuzz/$t" "${limit[@]}" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  if "$BUILD_DIR/fuzz/$t" "${limit[@]}" "${mode[@]}" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" $(seeds "$t") >"$log" 2>&1; then
     status=ok
   else
     status=FAILED
     failed=1
   fi
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' ||
+         grep -o '^#[0-9]*:' "$log" | tail -1 | tr -d '#:' || echo "?")
+  crashes=$(( $(find "$artifacts" -type f | wc -l) - before ))
+  [ "$crashes" -eq 0 ] || { status="FAILED ($crashes new inputs in $artifacts)"; failed=1; }
   secs=$(grep -o 'stat::slowest_unit_time_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 || true)
   echo "fuzz: $t: $status, $runs inputs, $cov, slowest input ${secs} s, corpus $(ls "$corpus" | wc -l) files"
-  [ "$status" = ok ] || tail -40 "$log"
+  [ "$status" = ok ] || grep -m1 -A12 -E 'runtime error|ERROR: (Address|libFuzzer)' "$log" || tail -20 "$log"
 done
 exit $failed
