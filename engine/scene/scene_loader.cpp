@@ -147,7 +147,7 @@ Object* SceneLoader::BuildEntry(const Json& entry, Transform* parent, Scope& sco
                                 int depth) {
   NestingGuard nesting(nesting_);
   if (nesting_ > kMaxNesting)
-    Fail(scope.file + ": at " + jpath + ": objects nested deeper than " + std::to_string(kMaxNesting) +
+    Fail(scope.file + ": at " + (jpath.empty() ? "/" : jpath) + ": objects nested deeper than " + std::to_string(kMaxNesting) +
          " levels (templates included)");
   const std::string at = scope.file + ": at " + (jpath.empty() ? "/" : jpath);
   if (!entry.is_object()) Fail(at + ": expected an object description");
