@@ -53,6 +53,12 @@ std::optional<int> StartSolutionRun(engine::Runtime& rt, engine::AppOptions& opt
                      std::to_string(catalogue->levels.size()));
     return 2;
   }
+  // Content that does not build would leave an empty level that never ends.
+  int enemies = 0;
+  if (auto why = TryLevelContent(catalogue->levels[static_cast<size_t>(l.level - 1)], enemies)) {
+    engine::LogError("--level " + std::to_string(l.level) + ": the level has no content: " + *why);
+    return 2;
+  }
   // The singletons the level scene reads, made before it loads (scene copies of them
   // remove themselves).
   auto* gm = rt.CreateObject("GameManager")->AddComponent<GameManager>();

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the game and the tests need.
 # Skips what is already installed; runs apt-get through sudo when not root.
+# Also clang 14 with libFuzzer for scripts/fuzz.sh (about 60 MB to fetch); FUZZ=0 leaves
+# them out, and the fuzz targets are then skipped.
 set -euo pipefail
 
 PACKAGES=(
@@ -14,6 +16,9 @@ PACKAGES=(
   xvfb xauth xdotool
   python3
 )
+if [ "${FUZZ:-1}" != 0 ]; then
+  PACKAGES+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,7 +1,9 @@
 #include "engine/core/project_settings.hpp"
 
 #include <fstream>
+#include <iterator>
 
+#include "engine/core/json_text.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 
@@ -16,17 +18,23 @@ ProjectSettings::ProjectSettings() {
 }
 
 bool ProjectSettings::Load(const std::filesystem::path& file) {
-  std::ifstream in(file);
+  std::ifstream in(file, std::ios::binary);
   if (!in) {
     LogWarning("project settings " + file.string() + " not found; using defaults");
     return false;
   }
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string why;
+  std::optional<nlohmann::json> j = ParseJsonText(text, "project settings " + file.string(), &why);
+  if (!j) {
+    LogError(why + "; using defaults");
+    return false;
+  }
+  if (!j->is_object()) {
     LogError("project settings " + file.string() + ": expected a JSON object; using defaults");
     return false;
   }
-  LoadFromJson(j, file.string());
+  LoadFromJson(*j, file.string());
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/core/json_text.hpp"
 #include "engine/core/runtime.hpp"
 
 namespace engine {
@@ -42,12 +43,9 @@ std::shared_ptr<const nlohmann::json> ReadJsonFile(const std::filesystem::path& 
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  try {
-    return std::make_shared<const nlohmann::json>(nlohmann::json::parse(ss.str()));
-  } catch (const nlohmann::json::parse_error& e) {
-    if (error) *error = file.string() + ": not valid JSON at byte " + std::to_string(e.byte) + ": " + e.what();
-    return nullptr;
-  }
+  auto doc = ParseJsonText(ss.str(), file.string(), error);
+  if (!doc) return nullptr;
+  return std::make_shared<const nlohmann::json>(std::move(*doc));
 }
 
 std::filesystem::path Resources::AssetPath(const std::string& relative) {

@@ -22,6 +22,15 @@ const std::set<std::string, std::less<>> kObjectKeys = {
 const std::set<std::string, std::less<>> kPatchKeys = {
     "name", "tag", "layer", "active", "position", "rotation", "scale", "components"};
 constexpr int kMaxTemplateDepth = 16;
+// Objects inside objects, counted through nested templates: each level is a frame of
+// BuildEntry, and no level needs more than a handful.
+constexpr int kMaxNesting = 256;
+
+struct NestingGuard {
+  explicit NestingGuard(int& n) : n_(++n) {}
+  ~NestingGuard() { --n_; }
+  int& n_;
+};
 
 std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -148,6 +157,10 @@ Object* SceneLoader::BuildTemplate(const Template& t, Transform* parent, std::ve
 
 Object* SceneLoader::BuildEntry(const Json& entry, Transform* parent, Scope& scope, const std::string& jpath,
                                 int depth) {
+  NestingGuard nesting(nesting_);
+  if (nesting_ > kMaxNesting)
+    Fail(Place(scope.file, jpath) + ": objects nested deeper than " + std::to_string(kMaxNesting) +
+         " levels (templates included)");
   const std::string at = Place(scope.file, jpath);
   auto atKey = [&](std::string_view key) { return PlaceOf(scope.file, jpath, key); };
   if (!entry.is_object()) Fail(at + ": expected an object description");

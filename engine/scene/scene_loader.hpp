@@ -46,6 +46,7 @@ class SceneLoader {
   std::string file_;
   std::string error_;
   std::vector<Object*>* staged_ = nullptr;
+  int nesting_ = 0;  // objects open in BuildEntry, templates included
 };
 
 }  // namespace engine

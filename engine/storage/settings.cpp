@@ -12,6 +12,13 @@ SettingsStore& Store() { return Runtime::Current().settings(); }
 
 bool Settings::HasKey(const std::string& key) { return Store().HasKey(key); }
 
+std::optional<SettingsStore::StoredValue> Settings::GetStored(const std::string& key) {
+  return Store().Get(key);
+}
+void Settings::SetStored(const std::string& key, SettingsStore::StoredValue value) {
+  Store().Set(key, std::move(value));
+}
+
 std::string Settings::GetString(const std::string& key, const std::string& def) {
   return Store().GetString(key, def);
 }

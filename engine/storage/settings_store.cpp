@@ -134,6 +134,17 @@ bool SettingsStore::Open(const fs::path& dir) {
 
 bool SettingsStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
 
+std::optional<SettingsStore::StoredValue> SettingsStore::Get(const std::string& key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+void SettingsStore::Set(const std::string& key, StoredValue value) {
+  values_[key] = std::move(value);
+  dirty_ = true;
+}
+
 std::string SettingsStore::GetString(const std::string& key, const std::string& def) const {
   auto it = values_.find(key);
   if (it == values_.end()) return def;

@@ -29,6 +29,9 @@ class SettingsStore : public System {
   const std::filesystem::path& file() const { return file_; }
 
   bool HasKey(const std::string& key) const;
+  // The value as stored, of either kind; nothing when the key is absent.
+  std::optional<StoredValue> Get(const std::string& key) const;
+  void Set(const std::string& key, StoredValue value);
   std::string GetString(const std::string& key, const std::string& def = "") const;
   // An integer read of a string value (or the reverse) gives the default.
   int64_t GetInt(const std::string& key, int64_t def = 0) const;
@@ -59,6 +62,8 @@ class SettingsStore : public System {
 class Settings {
  public:
   static bool HasKey(const std::string& key);
+  static std::optional<SettingsStore::StoredValue> GetStored(const std::string& key);
+  static void SetStored(const std::string& key, SettingsStore::StoredValue value);
   static std::string GetString(const std::string& key, const std::string& def = "");
   static int GetInt(const std::string& key, int def = 0);
   static void SetString(const std::string& key, std::string value);

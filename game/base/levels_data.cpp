@@ -1,11 +1,39 @@
 #include "game/base/levels_data.hpp"
 
+#include <algorithm>
 #include <set>
 
+#include "engine/core/json_text.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/resources.hpp"
 
 namespace game {
+
+namespace {
+// Every scene that loads the catalogue reads it again: say each line once per run.
+void SayOnce(const std::string& line) {
+  static std::set<std::string> said;
+  if (said.insert(line).second) engine::LogError(line);
+}
+
+// Bullets become icons and a summed count: out of bounds, they would fill memory or
+// overflow. Such a level gets the nearest sound numbers and the line says so.
+void LimitAmmo(LevelsData& data, const std::string& file) {
+  for (size_t i = 0; i < data.levels.size(); ++i) {
+    Level& lv = data.levels[i];
+    const int64_t regular = lv.regularAmmo, gold = lv.goldAmmo;
+    if (regular >= 0 && gold >= 0 && regular + gold <= Level::kMaxAmmo) continue;
+    lv.regularAmmo = static_cast<int32_t>(std::clamp<int64_t>(regular, 0, Level::kMaxAmmo));
+    lv.goldAmmo = static_cast<int32_t>(std::clamp<int64_t>(gold, 0, Level::kMaxAmmo - lv.regularAmmo));
+    std::string line = file + ": levels: [" + std::to_string(i) + "]: regularAmmo " + std::to_string(regular) +
+                       " and goldAmmo " + std::to_string(gold) + " must be 0 or more and together at most " +
+                       std::to_string(Level::kMaxAmmo) + "; the level gets " + std::to_string(lv.regularAmmo) +
+                       " and " + std::to_string(lv.goldAmmo);
+    SayOnce(line);
+    data.problems.push_back(std::move(line));
+  }
+}
+}  // namespace
 
 std::shared_ptr<const LevelsData> LevelsData::Load(const std::string& name, std::string* error) {
   auto fail = [&](std::string why) -> std::shared_ptr<const LevelsData> {
@@ -17,12 +45,10 @@ std::shared_ptr<const LevelsData> LevelsData::Load(const std::string& name, std:
   if (!text)
     return fail("level catalogue \"" + name + "\" not found (looked for " +
                 engine::Resources::AssetPath(file).string() + ")");
-  engine::Json j;
-  try {
-    j = engine::Json::parse(*text);
-  } catch (const engine::Json::parse_error& e) {
-    return fail(file + ": not valid JSON at byte " + std::to_string(e.byte));
-  }
+  std::string why;
+  std::optional<engine::Json> parsed = engine::ParseJsonText(*text, file, &why);
+  if (!parsed) return fail(why);
+  engine::Json& j = *parsed;
   // One level whose content is missing or broken must not take the menus and every other
   // level with it: that entry keeps no content (the level scene says so when it starts).
   if (j.is_object() && j.contains("levels") && j["levels"].is_array()) {
@@ -35,11 +61,7 @@ std::shared_ptr<const LevelsData> LevelsData::Load(const std::string& name, std:
       std::string why;
       if (engine::Resources::LoadTemplate(entry["sceneTemplate"].get<std::string>(), &why))
         continue;
-      // Every scene that loads the catalogue reads it again: say it once per run.
-      static std::set<std::string> said;
-      std::string line = file + ": levels: [" + std::to_string(i) + "]: " + why +
-                         "; that level has no content";
-      if (said.insert(line).second) engine::LogError(line);
+      SayOnce(file + ": levels: [" + std::to_string(i) + "]: " + why + "; that level has no content");
       entry["sceneTemplate"] = nullptr;
     }
   }
@@ -53,6 +75,7 @@ std::shared_ptr<const LevelsData> LevelsData::Load(const std::string& name, std:
   }
   if (data->levels.empty())
     return fail(file + ": the catalogue lists no level; it needs at least one");
+  LimitAmmo(*data, file);
   data->assetName = name;
   return data;
 }

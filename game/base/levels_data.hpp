@@ -16,6 +16,9 @@
 namespace game {
 
 struct Level {
+  // Bullets per level, regular and gold together: each is an icon on screen.
+  static constexpr int32_t kMaxAmmo = 50;
+
   std::string name;                // shown by nobody; for the level designer
   std::string picture;             // image asset
   engine::Template sceneTemplate;  // the whole content of the level
@@ -34,6 +37,8 @@ struct Level {
 struct LevelsData {
   std::vector<Level> levels;
   std::string assetName;  // what it was loaded as; not part of the file
+  // What Load found out of bounds and set right, one line each (also logged).
+  std::vector<std::string> problems;
 
   static void Describe(engine::RecordBuilder<LevelsData>& b) {
     b.Field("levels", &LevelsData::levels);

@@ -1,9 +1,12 @@
 #include "game/level/solution_runner.hpp"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "engine/app/app.hpp"
+#include "engine/core/json_text.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/scene/resources.hpp"
@@ -19,9 +22,27 @@ namespace game {
 
 RICO_REGISTER(SolutionRunner)
 
+namespace {
+std::string Seconds(float s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(s));
+  return buf;
+}
+}  // namespace
+
 bool Solution::Load(const std::string& path, Solution& out, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = path + ": file not found";
+    return false;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return Parse(text, path, out, error);
+}
+
+bool Solution::Parse(std::string_view text, const std::string& path, Solution& out, std::string* error) {
   std::string err;
-  auto data = engine::ReadJsonFile(path, &err);
+  auto data = engine::ParseJsonText(text, path, &err);
   if (!data) {
     if (error) *error = err;
     return false;
@@ -34,6 +55,21 @@ bool Solution::Load(const std::string& path, Solution& out, std::string* error) 
     if (error) *error = path + ": " + e.what();
     return false;
   }
+  if (out.shots.size() > Solution::kMaxShots) {
+    if (error)
+      *error = path + ": shots: " + std::to_string(out.shots.size()) + " shots; a solution has at most " +
+               std::to_string(Solution::kMaxShots);
+    return false;
+  }
+  for (size_t i = 0; i < out.shots.size(); ++i)
+    if (!(out.shots[i].at >= 0 && out.shots[i].at <= Solution::kMaxShotSeconds)) {
+      // A far time would keep the run waiting for it, headless, for ever.
+      if (error)
+        *error = path + ": shots[" + std::to_string(i) + "]: at " + Seconds(out.shots[i].at) +
+                 ": a shot is fired 0 to " + std::to_string(static_cast<int>(Solution::kMaxShotSeconds)) +
+                 " seconds after the level starts";
+      return false;
+    }
   for (size_t i = 1; i < out.shots.size(); ++i)
     if (out.shots[i].at < out.shots[i - 1].at) {
       if (error) *error = path + ": shots[" + std::to_string(i) + "]: shots must be in time order";
@@ -103,37 +139,44 @@ void SolutionRunner::Finish() {
   if (holdAfterResult <= 0) engine::RequestQuit(0);
 }
 
+std::optional<std::string> TryLevelContent(const Level& lv, int& enemies,
+                                           std::vector<std::string>* mechanismProblems) {
+  enemies = 0;
+  if (!lv.sceneTemplate) return "no sceneTemplate";
+  engine::Runtime& rt = engine::Runtime::Current();
+  engine::SceneLoader loader(rt);
+  std::vector<engine::Object*> staged;
+  engine::Object* root = loader.BuildTemplate(lv.sceneTemplate, nullptr, staged);
+  if (!root) return loader.error();
+  for (Ragdoll* r : root->GetComponentsInChildren<Ragdoll>(true))
+    if (r->gameObject().CompareTag("Enemy") && r->gameObject().activeSelf()) ++enemies;
+  if (mechanismProblems) *mechanismProblems = CheckMechanisms(*root);
+  std::vector<engine::Ref<engine::Object>> refs(staged.begin(), staged.end());
+  for (auto& r : refs)
+    if (r) rt.DestroyImmediate(r.get());
+  return std::nullopt;
+}
+
 std::vector<std::string> CheckLevels(const std::string& catalogue) {
   std::vector<std::string> problems;
   std::string err;
   auto data = LevelsData::Load(catalogue, &err);
   if (!data) return {err};
-  engine::Runtime& rt = engine::Runtime::Current();
+  problems = data->problems;  // bullet counts out of bounds, set right for play
   for (size_t i = 0; i < data->levels.size(); ++i) {
     const Level& lv = data->levels[i];
     std::string where = "level " + std::to_string(i + 1) + " (" + (lv.name.empty() ? "unnamed" : lv.name) + ")";
-    if (lv.regularAmmo < 0 || lv.goldAmmo < 0 || lv.regularAmmo + lv.goldAmmo < 1)
+    if (lv.regularAmmo < 0 || lv.goldAmmo < 0 || int64_t{lv.regularAmmo} + lv.goldAmmo < 1)
       problems.push_back(where + ": needs at least one bullet (regularAmmo " + std::to_string(lv.regularAmmo) +
                          ", goldAmmo " + std::to_string(lv.goldAmmo) + ")");
-    if (!lv.sceneTemplate) {
-      problems.push_back(where + ": no sceneTemplate");
-      continue;
-    }
-    engine::SceneLoader loader(rt);
-    std::vector<engine::Object*> staged;
-    engine::Object* root = loader.BuildTemplate(lv.sceneTemplate, nullptr, staged);
-    if (!root) {
-      problems.push_back(where + ": " + loader.error());
-      continue;
-    }
     int enemies = 0;
-    for (Ragdoll* r : root->GetComponentsInChildren<Ragdoll>(true))
-      if (r->gameObject().CompareTag("Enemy") && r->gameObject().activeSelf()) ++enemies;
+    std::vector<std::string> mechanisms;
+    if (auto why = TryLevelContent(lv, enemies, &mechanisms)) {
+      problems.push_back(where + ": " + *why);
+      continue;
+    }
     if (enemies == 0) problems.push_back(where + ": no figure tagged \"Enemy\"; the level could never be won");
-    for (const std::string& p : CheckMechanisms(*root)) problems.push_back(where + ": " + p);
-    std::vector<engine::Ref<engine::Object>> refs(staged.begin(), staged.end());
-    for (auto& r : refs)
-      if (r) rt.DestroyImmediate(r.get());
+    for (const std::string& p : mechanisms) problems.push_back(where + ": " + p);
   }
   return problems;
 }

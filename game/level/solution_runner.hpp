@@ -15,7 +15,9 @@
 // The level catalogue check (--check-levels) lives here too: it builds every level's
 // content without running it and reports malformed content with file and place.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -32,6 +34,11 @@ struct SolutionShot {
 };
 
 struct Solution {
+  // Bounds of a solution file: a shot's time after the level starts, and how many shots
+  // (each spends a bullet, and a level has at most Level::kMaxAmmo of them).
+  static constexpr float kMaxShotSeconds = 300;
+  static constexpr size_t kMaxShots = 50;
+
   int stars = 1;  // what the level designer claims the shots earn
   std::vector<SolutionShot> shots;
   static void Describe(engine::RecordBuilder<Solution>& b) {
@@ -39,6 +46,8 @@ struct Solution {
   }
   // Reads a solution file; false with the reason in *error.
   static bool Load(const std::string& path, Solution& out, std::string* error);
+  // The same for a solution's text; path names it in the error.
+  static bool Parse(std::string_view text, const std::string& path, Solution& out, std::string* error);
 };
 
 class SolutionRunner : public engine::Behaviour {
@@ -68,6 +77,13 @@ class SolutionRunner : public engine::Behaviour {
   double realTime_ = 0;  // unscaled seconds since the run began
   std::string result_;
 };
+
+struct Level;
+
+// Builds one level's content staged (nothing runs), counts its figures tagged "Enemy"
+// and removes it again. The reason when it has no content or does not build.
+std::optional<std::string> TryLevelContent(const Level& level, int& enemies,
+                                           std::vector<std::string>* mechanismProblems = nullptr);
 
 // Builds every catalogue level's content staged (nothing runs) and returns one line per
 // problem; empty when every level is sound.

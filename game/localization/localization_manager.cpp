@@ -1,8 +1,9 @@
 #include "game/localization/localization_manager.hpp"
 
-#include <functional>
+#include <algorithm>
 #include <pugixml.hpp>
 
+#include "engine/core/json_text.hpp"
 #include "engine/core/log.hpp"
 #include "engine/device/device.hpp"
 #include "engine/scene/resources.hpp"
@@ -44,26 +45,41 @@ bool LocalizationManager::LoadFromText(const std::string& xml) {
     engine::LogError("language file " + languageFile + ": the document element must be \"Data\"");
     return false;
   }
+  // Every element below "Data", at any depth, in document order. Walked without
+  // recursion, and refused past a depth no word list needs, so no nesting ends the game.
+  std::vector<pugi::xml_node> elements;
+  size_t depth = 1;
+  for (pugi::xml_node n = data.first_child(); n;) {
+    if (n.type() == pugi::node_element) elements.push_back(n);
+    if (pugi::xml_node child = n.first_child()) {
+      if (++depth > kMaxDepth) {
+        engine::LogError("language file " + languageFile + ": at " +
+                         engine::TextPlace(xml, static_cast<size_t>(std::max<ptrdiff_t>(0, child.offset_debug()))) +
+                         ": elements nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        return false;
+      }
+      n = child;
+      continue;
+    }
+    while (n != data && !n.next_sibling()) {
+      n = n.parent();
+      --depth;
+    }
+    n = n == data ? pugi::xml_node() : n.next_sibling();
+  }
   int skipped = 0;
   for (const auto& tag : tags) {
     auto& words = languages[tag];
-    // Every element below "Data", at any depth, in document order.
-    std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node parent) {
-      for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_element) continue;
-        if (tag == n.name()) {
-          pugi::xml_attribute key = n.attribute("Key"), word = n.attribute("Word");
-          if (!key || !word) {
-            ++skipped;
-          } else {
-            // The first word of a repeated key wins, as a reader of the file would expect.
-            words.emplace(key.value(), word.value());
-          }
-        }
-        walk(n);
+    for (pugi::xml_node n : elements) {
+      if (tag != n.name()) continue;
+      pugi::xml_attribute key = n.attribute("Key"), word = n.attribute("Word");
+      if (!key || !word) {
+        ++skipped;
+      } else {
+        // The first word of a repeated key wins, as a reader of the file would expect.
+        words.emplace(key.value(), word.value());
       }
-    };
-    walk(data);
+    }
   }
   if (skipped > 0)
     engine::LogWarning("language file " + languageFile + ": " + std::to_string(skipped) +

@@ -18,6 +18,9 @@ class LocalizationManager : public engine::Behaviour {
   // The manager used by every look-up: the most recently created one.
   static LocalizationManager* Instance();
 
+  // Elements below "Data" nest at most this deep; a deeper file is refused.
+  static constexpr size_t kMaxDepth = 256;
+
   std::vector<std::string> tags = {"RU", "EN"};
   std::string languageFile = "lang/words.xml";  // a text asset
   std::string lang;

@@ -10,12 +10,31 @@
 
 namespace game {
 
+namespace {
+// Name look-ups run on a thread of libcurl's own (the threaded resolver) or through
+// c-ares, never inside curl_multi_perform on the frame's thread.
+bool ResolvesBesideTheCaller() {
+  const curl_version_info_data* v = curl_version_info(CURLVERSION_NOW);
+  return v && (v->features & CURL_VERSION_ASYNCHDNS) != 0;
+}
+
+// A look-up that outlives the time limit (a name server that never answers) is left to
+// its thread, which ends by itself, instead of being joined on the frame's thread when
+// the transfer times out or is removed, as libcurl otherwise does.
+void NeverWaitForTheResolver(CURL* easy) {
+#if LIBCURL_VERSION_NUM >= 0x075700  // 7.87.0
+  curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+#endif
+}
+}  // namespace
+
 // Owns the transfers of the running engine and advances them once per frame.
 class WebRequests : public engine::System {
  public:
   WebRequests() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi_ = curl_multi_init();
+    asyncNames_ = ResolvesBesideTheCaller();
   }
   ~WebRequests() override {
     for (auto& r : running_) Abort(*r, "the game is closing");
@@ -24,12 +43,18 @@ class WebRequests : public engine::System {
   }
 
   void Start(const std::shared_ptr<WebRequest>& r, double timeoutSeconds) {
+    if (!asyncNames_) {
+      // This libcurl looks names up inside the poll: a silent name server would stop the frames.
+      r->Finish(0, "this libcurl resolves host names on the calling thread; not asked");
+      return;
+    }
     CURL* easy = curl_easy_init();
     if (!easy || !multi_) {
       if (easy) curl_easy_cleanup(easy);
       r->Finish(0, "could not start a transfer");
       return;
     }
+    NeverWaitForTheResolver(easy);
     // Every option matters: a transfer that lost its http/https-only limit, its timeout
     // or its reply cap is not started at all.
     std::string refused = LimitProtocols(easy);
@@ -131,6 +156,7 @@ class WebRequests : public engine::System {
 
   CURLM* multi_ = nullptr;
   std::vector<std::shared_ptr<WebRequest>> running_;
+  bool asyncNames_ = false;
 };
 
 RICO_SERVICE(WebRequests)

@@ -68,35 +68,36 @@ const std::optional<PlayerData::SaveKey>& PlayerData::Key() {
 }
 
 bool PlayerData::LoadData() {
-  if (!engine::Settings::HasKey(kKey)) return false;
-  std::string text = engine::Settings::GetString(kKey);
-  if (text.empty()) {
-    // A number under the key (a hand edit) reads as no string: keep its digits.
-    constexpr int kNone = std::numeric_limits<int>::min();
-    if (int n = engine::Settings::GetInt(kKey, kNone); n != kNone) text = std::to_string(n);
+  const std::optional<engine::SettingsStore::StoredValue> stored = engine::Settings::GetStored(kKey);
+  if (!stored) return false;
+  if (const int64_t* n = std::get_if<int64_t>(&*stored)) {
+    // A hand edit, or another program's: kept as the very number it is.
+    KeepUnreadable(*stored, "it is the JSON integer " + std::to_string(*n) + ", not the text of a record");
+    return false;
   }
+  const std::string& text = std::get<std::string>(*stored);
   const auto& key = Key();
   if (!key) return false;  // cannot read it; the stored text stays untouched
   std::string error;
   const std::string json =
       Crypto::Decrypt(text, key->pass, key->salt, kHash, kIterations, key->iv, kKeySize, &error);
   if (!error.empty()) {
-    KeepUnreadable(text, error);
+    KeepUnreadable(*stored, error);
     return false;
   }
   if (!FromJson(json, &error)) {
-    KeepUnreadable(text, error);
+    KeepUnreadable(*stored, error);
     return false;
   }
   return true;
 }
 
-void PlayerData::KeepUnreadable(const std::string& text, const std::string& why) {
+void PlayerData::KeepUnreadable(const engine::SettingsStore::StoredValue& value, const std::string& why) {
   // An earlier unreadable record is not overwritten by a different one.
   std::string key = kUnreadableKey;
-  for (int i = 2; engine::Settings::HasKey(key) && engine::Settings::GetString(key) != text; ++i)
+  for (int i = 2; engine::Settings::HasKey(key) && engine::Settings::GetStored(key) != value; ++i)
     key = std::string(kUnreadableKey) + "." + std::to_string(i);
-  engine::Settings::SetString(key, text);
+  engine::Settings::SetStored(key, value);
   engine::Settings::Save();
   engine::LogError("stored progress could not be read (" + why + "); it is kept under \"" + key +
                    "\" and a new game starts");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/settings_store.hpp"
 #include "game/base/generic_singleton_class.hpp"
 
 // A packed std::vector<bool> has no bool& elements for the generic array reader.
@@ -99,7 +100,8 @@ class PlayerData : public GenericSingletonClass<PlayerData> {
   const std::optional<SaveKey>& Key();
   // Puts stored values that break the record's rules back in range.
   void Repair();
-  void KeepUnreadable(const std::string& text, const std::string& why);
+  // Keeps the stored value as it was, string or integer, under kUnreadableKey (or .2, .3...).
+  void KeepUnreadable(const engine::SettingsStore::StoredValue& value, const std::string& why);
 
   bool startedUp_ = false;
   bool keyRead_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/json_text.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/device/device.hpp"
@@ -64,7 +65,10 @@ engine::Sequence GDPR::GetCountryCode() {
     StartGame();
     co_return;
   }
-  nlohmann::json reply = nlohmann::json::parse(req->text(), nullptr, /*allow_exceptions=*/false);
+  // A hostile reply nested a million deep is refused by a plain scan, not built in this frame.
+  std::string why;
+  const std::optional<nlohmann::json> parsed = engine::ParseJsonText(req->text(), req->url(), &why);
+  const nlohmann::json reply = parsed ? *parsed : nlohmann::json();
   if (!reply.is_object()) {
     engine::LogWarning("the location service at " + req->url() +
                        " did not answer with a JSON object; going on without asking");

@@ -123,6 +123,32 @@ TEST_F(Localization, BrokenOrMissingWordsFallBackToTheKey) {
   EXPECT_FALSE(m->LoadFromText("<Other/>"));
 }
 
+TEST_F(Localization, NestingIsBoundedAndNeverEndsTheGame) {
+  auto* m = Make();
+  const size_t limit = game::LocalizationManager::kMaxDepth;
+  struct Case {
+    size_t wrappers;  // elements around the word
+    bool loads;
+  } cases[] = {{limit - 1, true}, {limit, false}, {100000, false}};
+  for (const Case& c : cases) {
+    std::string xml = "<Data>\n";
+    for (size_t i = 0; i < c.wrappers; ++i) xml += "<A>";
+    xml += "<EN Key=\"k\" Word=\"found\"/>";
+    for (size_t i = 0; i < c.wrappers; ++i) xml += "</A>";
+    xml += "</Data>";
+    testing_support::LogCapture logs;
+    EXPECT_EQ(m->LoadFromText(xml), c.loads) << c.wrappers;
+    EXPECT_EQ(m->GetWord("EN", "k"), c.loads ? "found" : "k") << c.wrappers;
+    if (!c.loads) {
+      ASSERT_EQ(logs.lines.size(), 1u) << c.wrappers;
+      EXPECT_NE(logs.lines[0].find("language file lang/words.xml: at line 2, column " + std::to_string(3 * limit + 2) +
+                                   ": elements nested deeper than " + std::to_string(limit) + " levels"),
+                std::string::npos)
+          << logs.lines[0];
+    }
+  }
+}
+
 TEST_F(Localization, LocaleStringFillsTheFirstTextBelowIt) {
   setenv("LC_ALL", "ru_RU.UTF-8", 1);
   setenv("LANG", "ru_RU.UTF-8", 1);

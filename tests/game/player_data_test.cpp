@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "game/base/game_manager.hpp"
 #include "game/progress/crypto.hpp"
@@ -192,6 +193,30 @@ TEST_F(ProgressTest, ARecordThatDoesNotDecodeIsKeptAsideAndANewGameStarts) {
     EXPECT_TRUE(pd->tutor);
     EXPECT_FALSE(pd->blood);
     EXPECT_THAT(pd->levelsOpen, ElementsAre(true, false, false));
+    EXPECT_NE(StoredJson(), "");
+    rt->settings().DeleteKey(PlayerData::kUnreadableKey);
+    rt->settings().Flush();
+    Relaunch();
+  }
+}
+
+TEST_F(ProgressTest, AnIntegerUnderTheKeyIsKeptAsideAsTheSameInteger) {
+  for (int64_t stored : {int64_t{12345}, int64_t{0}, int64_t{2147483648}, int64_t{-2147483648},
+                         std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()}) {
+    SCOPED_TRACE(stored);
+    rt->settings().SetInt(PlayerData::kKey, stored);
+    rt->settings().Flush();
+    testing_support::LogCapture log;
+    PlayerData* pd = Start();
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("it is the JSON integer " + std::to_string(stored) + ", not the text of a record"),
+              std::string::npos)
+        << log.lines[0];
+    engine::SettingsStore fresh;
+    fresh.Open(dataDir);
+    EXPECT_EQ(fresh.Get(PlayerData::kUnreadableKey), engine::SettingsStore::StoredValue(stored))
+        << "neither clamped nor turned into text";
+    EXPECT_TRUE(pd->tutor) << "a new game";
     EXPECT_NE(StoredJson(), "");
     rt->settings().DeleteKey(PlayerData::kUnreadableKey);
     rt->settings().Flush();

@@ -1,6 +1,7 @@
 #pragma once
 // A tiny HTTP server on 127.0.0.1 for tests of the game's web requests: each path
-// answers with a canned status and body, optionally after a delay.
+// answers with a canned status and body, optionally after a delay. Hostile answers too:
+// raw bytes instead of a formed reply, one byte at a time, or a reset connection.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +25,10 @@ class HttpServer {
     std::string body;
     std::string extraHeaders;
     int delayMs = 0;
+    // When set, sent as it is in place of the formed status line, headers and body.
+    std::optional<std::string> raw;
+    int dripMs = 0;      // > 0: one byte of the answer, then this pause, until all is sent
+    bool reset = false;  // ends the connection with a TCP reset instead of the answer
   };
 
   explicit HttpServer(std::map<std::string, Reply> routes) : routes_(std::move(routes)) {
@@ -71,9 +77,24 @@ class HttpServer {
     // A slow reply, cut short when the server closes.
     for (int waited = 0; waited < r.delayMs && !stop_; waited += 10)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::string out = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nContent-Length: " +
-                      std::to_string(r.body.size()) + "\r\nConnection: close\r\n" + r.extraHeaders + "\r\n" + r.body;
-    ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
+    if (r.reset) {
+      linger hard{1, 0};
+      ::setsockopt(c, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+      ::close(c);
+      return;
+    }
+    std::string out = r.raw ? *r.raw
+                            : "HTTP/1.1 " + std::to_string(r.status) + " X\r\nContent-Length: " +
+                                  std::to_string(r.body.size()) + "\r\nConnection: close\r\n" + r.extraHeaders +
+                                  "\r\n" + r.body;
+    if (r.dripMs > 0) {
+      for (size_t i = 0; i < out.size() && !stop_; ++i) {
+        if (::send(c, out.data() + i, 1, MSG_NOSIGNAL) != 1) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(r.dripMs));
+      }
+    } else {
+      ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
+    }
     ::close(c);
   }
 
