@@ -38,16 +38,18 @@
 #include "engine/core/runtime.hpp"
 #include "game/level/solution_runner.hpp"
 #include "game/game_app.hpp"
+#include "random_play.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Keep these within the area docs/levels.md promises is always on screen.
-constexpr float kMinX = -8.8f, kMaxX = 8.8f, kMinY = -3.0f, kMaxY = 4.5f;
-// The top corners of that area hold the bullets (left) and the pause button (right) at
-// the headless 1280x720: a press there does not aim, so random play leaves them out.
-bool OverInterface(float x, float y) { return (x < -5.7f && y > 3.7f) || (x > 7.2f && y > 3.2f); }
+using level_play::kMaxX;
+using level_play::kMaxY;
+using level_play::kMinX;
+using level_play::kMinY;
+using level_play::OverInterface;
+using level_play::SolutionJson;
 // Nearly straight up from the shooter's hand, into the sky: the wasted shot.
 constexpr float kWasteX = -5.5f, kWasteY = 4.5f;
 constexpr float kWasteSpacing = 0.5f;
@@ -69,12 +71,6 @@ struct Outcome {
   int stars = 0, ammoLeft = 0, enemiesAlive = 0;
   std::map<std::string, std::pair<float, float>> places;  // watched bodies at the end
 };
-
-std::string SolutionJson(const game::Solution& s) {
-  nlohmann::json shots = nlohmann::json::array();
-  for (const auto& shot : s.shots) shots.push_back({{"at", shot.at}, {"aim", {shot.aim.x, shot.aim.y}}});
-  return nlohmann::json{{"stars", s.stars}, {"shots", shots}}.dump();
-}
 
 // One headless run of `level` with the given shots, as `ricoshot --headless --level N
 // --solution FILE` makes it.
@@ -162,18 +158,7 @@ game::Solution WithWaste(const game::Solution& s, int waste) {
 }
 
 game::Solution RandomPlay(int level, int trial, unsigned seed, const LevelInfo& lv) {
-  std::seed_seq seq{seed, static_cast<unsigned>(level), static_cast<unsigned>(trial)};
-  std::mt19937 rng(seq);
-  std::uniform_real_distribution<float> x(kMinX, kMaxX), y(kMinY, kMaxY), first(0.3f, 1.0f), gap(0.5f, 1.5f);
-  game::Solution s;
-  float t = first(rng);
-  for (int i = 0; i < lv.total(); ++i) {
-    float ax = x(rng), ay = y(rng);
-    while (OverInterface(ax, ay)) ax = x(rng), ay = y(rng);
-    s.shots.push_back({t, {ax, ay}});
-    t += gap(rng);
-  }
-  return s;
+  return level_play::RandomPlay(level, trial, seed, lv.total());
 }
 
 struct Probe {
