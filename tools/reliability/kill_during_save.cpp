@@ -196,6 +196,10 @@ int Loop(int kills, const fs::path& dir, unsigned seed, const std::string& game)
   std::mt19937 rng(seed);
   auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   const std::string self = fs::read_symlink("/proc/self/exe").string();
+  if (fs::exists(dir) && !fs::is_directory(dir)) {
+    std::fprintf(stderr, "kill_during_save: %s is not a folder; it is not removed\n", dir.c_str());
+    return 2;
+  }
   fs::remove_all(dir);
   fs::create_directories(dir);
   Stats st;
