@@ -10,6 +10,7 @@
 #include "engine/particles/particle_effect.hpp"
 #include "engine/physics/box_shape.hpp"
 #include "engine/render/sprite_drawer.hpp"
+#include "engine/scene/instantiate.hpp"
 #include "game/mechanisms/thunder.hpp"
 #include "game/mechanisms/torch.hpp"
 #include "mechanisms_fixture.hpp"
@@ -165,6 +166,24 @@ TEST_F(TorchStormTest, TorchWithoutFlameDoesNothing) {
   t->OnParticleHit(*water);
   RunFor(3);
   EXPECT_EQ(Named("TestSmoke"), 0);
+}
+
+TEST_F(TorchStormTest, ShippedTorchKnockedIntoShippedWaterGoesOut) {
+  InLevel();
+  engine::Object* pond = engine::Instantiate("Water", {0, 2, 0}, engine::Quat::Identity());
+  ASSERT_NE(pond, nullptr);
+  engine::Object* dry = engine::Instantiate("Torch", {6, 1.05f, 0}, engine::Quat::Identity());
+  engine::Object* falling = engine::Instantiate("Torch", {0, 4, 0}, engine::Quat::Identity());
+  ASSERT_TRUE(dry && falling);
+  RunFor(1);
+  ASSERT_TRUE(falling->GetComponent<game::Torch>()->active) << "burning above the water";
+  BodyOf(falling)->SetBodyType(engine::BodyType::Dynamic);  // knocked loose
+  RunFor(2);
+  EXPECT_LT(At(falling).y, 2) << "it fell in";
+  EXPECT_FALSE(falling->GetComponent<game::Torch>()->active);
+  EXPECT_FALSE(AnyPlaying(falling->GetComponent<game::Torch>()));
+  EXPECT_EQ(Named("FX_TorchSmoke"), 1);
+  EXPECT_TRUE(dry->GetComponent<game::Torch>()->active) << "the one on the bank still burns";
 }
 
 class StormTest : public TorchStormTest {
