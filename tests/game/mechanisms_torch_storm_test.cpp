@@ -186,6 +186,17 @@ TEST_F(TorchStormTest, ShippedTorchKnockedIntoShippedWaterGoesOut) {
   EXPECT_TRUE(dry->GetComponent<game::Torch>()->active) << "the one on the bank still burns";
 }
 
+TEST_F(TorchStormTest, WithoutASmokeTemplateTheTorchStillGoesOut) {
+  InLevel();
+  game::Torch* t = MakeTorch({0, 5}, true);
+  t->smokeTemplate = {};
+  engine::Object* water = Pad("Water", {20, 3});
+  Frames(1);
+  t->OnParticleHit(*water);
+  EXPECT_FALSE(t->active);
+  EXPECT_FALSE(AnyPlaying(t));
+}
+
 class StormTest : public TorchStormTest {
  protected:
   game::Thunder* MakeStorm(bool level = true) {

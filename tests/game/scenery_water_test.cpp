@@ -229,4 +229,16 @@ TEST_F(WaterTest, WithoutItsBoxChildTheWaterStaysUnbuilt) {
   w->Splash(0, -0.1f);
 }
 
+TEST_F(WaterTest, ADetectorWithNoWaterAboveItMakesNoSplashAndStaysReady) {
+  InLevel();
+  engine::Object* lone = rt->CreateObject("Trigger");
+  lone->transform().SetPosition({0, 2, 0});
+  lone->AddComponent<engine::BoxShape>()->SetTrigger(true);
+  auto* detector = lone->AddComponent<game::WaterDetector>();
+  Loose("Falling", "Box", {0, 4}, 1, {0.1f, 0.1f});
+  Steps(100);
+  EXPECT_TRUE(detector->splashEnabled);
+  EXPECT_EQ(SplashCopies(), 0);
+}
+
 }  // namespace
