@@ -1,5 +1,7 @@
 #include "engine/core/math.hpp"
 
+#include <limits>
+
 namespace engine {
 
 namespace {
@@ -141,6 +143,19 @@ float DeltaAngle(float current, float target) {
 
 bool Approximately(float a, float b) {
   return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-6f);
+}
+
+int RoundToEven(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483520.0f) return std::numeric_limits<int>::max();
+  if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
+  // Written out rather than left to the floating-point rounding mode, which a library
+  // may have changed.
+  const double d = v;
+  const double lower = std::floor(d);
+  const double diff = d - lower;
+  double r = diff < 0.5 ? lower : diff > 0.5 ? lower + 1 : (std::fmod(lower, 2.0) == 0 ? lower : lower + 1);
+  return static_cast<int>(r);
 }
 
 }  // namespace engine

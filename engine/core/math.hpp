@@ -135,5 +135,9 @@ float MoveTowards(float current, float target, float maxDelta);
 // Signed smallest difference between two angles in degrees, in (-180, 180].
 float DeltaAngle(float current, float target);
 bool Approximately(float a, float b);
+// The integer nearest to v; an exact half goes to the even neighbour (2.5 -> 2,
+// 3.5 -> 4, -0.5 -> 0). Not-a-number gives 0; values past the int range are held at its
+// ends.
+int RoundToEven(float v);
 
 }  // namespace engine

@@ -260,6 +260,12 @@ void ParticleEffect::Simulate(float dt) {
     world->SyncTransforms();
   }
   std::vector<Ref<Object>> hits;
+  const Mat4 toWorld = transform().LocalToWorld();
+  constexpr float kMaxSweep = 2;
+  sweepFrom_ = space_ == SimulationSpace::Local && haveLast_ &&
+                       (toWorld.Translation() - lastToWorld_.Translation()).Magnitude() <= kMaxSweep
+                   ? &lastToWorld_
+                   : nullptr;
   for (Particle& p : particles_) {
     p.age += dt;
     if (p.age >= p.lifetime) continue;
@@ -269,13 +275,16 @@ void ParticleEffect::Simulate(float dt) {
     p.rotation += p.spin * dt;
     if (world) Collide(*world, p, before, hits);
   }
+  sweepFrom_ = nullptr;
+  lastToWorld_ = toWorld;
+  haveLast_ = true;
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
   if (!hits.empty()) DeliverHits(hits);
 }
 
 void ParticleEffect::Collide(PhysicsWorld& world, Particle& p, Vec3 before,
                              std::vector<Ref<Object>>& hits) {
-  Vec3 w0 = ToWorld(before), w1 = ToWorld(p.position);
+  Vec3 w0 = sweepFrom_ ? sweepFrom_->MultiplyPoint(before) : ToWorld(before), w1 = ToWorld(p.position);
   Vec2 move = w1.xy() - w0.xy();
   float len = move.Magnitude();
   if (len <= 0) return;

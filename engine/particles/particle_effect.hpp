@@ -9,7 +9,10 @@
 // emitted. Time is game time (frozen at time scale 0); the effect advances every frame.
 //
 // Collision: with `collisionEnabled`, particles bounce off the shapes of the physics world
-// on the `collidesWith` layers (triggers too, when `collideWithTriggers`). Each frame,
+// on the `collidesWith` layers (triggers too, when `collideWithTriggers`). In local space
+// a particle's path runs from where the moving object carried it from, so the particles
+// of an emitter that moves into a shape hit it (a jump of more than 2 units in one step
+// counts as placed, not moved). Each frame,
 // every object hit receives OnParticleHit(effect's object) and the effect's own object
 // receives OnParticleHit(hit object), once per object hit in that frame.
 //
@@ -179,6 +182,11 @@ class ParticleEffect : public Component {
   void DeliverHits(std::vector<Ref<Object>>& hits);
 
   std::vector<Particle> particles_;
+  // Where the object stood at the last step: local particles are carried from there, so
+  // a moving emitter's particles sweep through what it passes (a torch falling into water).
+  Mat4 lastToWorld_;
+  bool haveLast_ = false;
+  const Mat4* sweepFrom_ = nullptr;  // set while colliding one step
   SimulationSpace space_ = SimulationSpace::Local;  // space the stored particles are in
   bool playing_ = false;
   float cycleTime_ = 0;

@@ -179,9 +179,11 @@ void DrawContext::EmitTiled(const DrawVertex& a, const DrawVertex& b, const Draw
   int v0 = static_cast<int>(std::floor(minV + kSeamEps)), v1 = static_cast<int>(std::ceil(maxV - kSeamEps));
   u1 = std::max(u1, u0 + 1);
   v1 = std::max(v1, v0 + 1);
+  // Inside its cell by construction; rounding can leave a hair outside 0..1, which the
+  // device refuses.
   auto shifted = [](DrawVertex v, int cu, int cv) {
-    v.uv.x -= static_cast<float>(cu);
-    v.uv.y -= static_cast<float>(cv);
+    v.uv.x = Clamp01(v.uv.x - static_cast<float>(cu));
+    v.uv.y = Clamp01(v.uv.y - static_cast<float>(cv));
     return v;
   };
   if (static_cast<long long>(u1 - u0) * (v1 - v0) > kMaxTiles) {

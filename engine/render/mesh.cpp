@@ -23,7 +23,7 @@ void Mesh::RecalculateNormals() {
     if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
     // The cross product's length is twice the area: bigger faces weigh more.
     // Left-handed as seen from the front: clockwise faces point at the viewer (-z).
-    Vec3 face = Vec3::Cross(vertices[c] - vertices[a], vertices[b] - vertices[a]);
+    Vec3 face = Vec3::Cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
     normals[a] += face;
     normals[b] += face;
     normals[c] += face;

@@ -1,12 +1,19 @@
 #include "game/level/mechanism_check.hpp"
 
+#include <cmath>
 #include <functional>
 
 #include "engine/core/object.hpp"
+#include "engine/physics/box_shape.hpp"
+#include "engine/physics/edge_shape.hpp"
 #include "engine/physics/hinge_joint.hpp"
 #include "engine/physics/physics_body.hpp"
+#include "engine/physics/polygon_shape.hpp"
 #include "game/mechanisms/moving_object.hpp"
 #include "game/mechanisms/triggers.hpp"
+#include "game/scenery/ground.hpp"
+#include "game/scenery/outline.hpp"
+#include "game/scenery/water.hpp"
 
 namespace game {
 
@@ -41,6 +48,35 @@ void CheckRope(const engine::Object& rope, std::vector<std::string>& out) {
       out.push_back(where + " must be hinged to the segment before it");
     previous = seg.GetComponent<engine::PhysicsBody>();
     ++index;
+  }
+}
+
+// Terrain and water: a ground's authored outline must fill and collide; a water body
+// must be wide enough for one surface segment.
+void CheckScenery(const engine::Object& root, std::vector<std::string>& out) {
+  for (const Ground* g : root.GetComponentsInChildren<Ground>(true)) {
+    const engine::Object& o = g->gameObject();
+    const auto* edge = o.GetComponent<engine::EdgeShape>();
+    if (!edge) {
+      out.push_back(o.Path() + ": Ground has no EdgeShape holding its points");
+      continue;
+    }
+    if (std::string f = OutlineFault(edge->points()); !f.empty()) out.push_back(o.Path() + ": Ground outline " + f);
+    if (!o.GetComponent<engine::PolygonShape>())
+      out.push_back(o.Path() + ": Ground has no PolygonShape (its collision outline)");
+  }
+  for (const Water* w : root.GetComponentsInChildren<Water>(true)) {
+    const engine::Object& o = w->gameObject();
+    const engine::Transform* line = o.transform().Find("WaterLine");
+    const auto* box = line ? line->gameObject().GetComponent<engine::BoxShape>() : nullptr;
+    if (!box) {
+      out.push_back(o.Path() + ": Water has no child \"WaterLine\" with a BoxShape");
+      continue;
+    }
+    // Half a unit rounds to none (halves go to the even neighbour): it must be more.
+    const float width = std::fabs(box->size().x);
+    if (Water::SegmentCount(width) < 1)
+      out.push_back(o.Path() + ": Water is " + std::to_string(width) + " units wide; it needs more than 0.5");
   }
 }
 
@@ -86,6 +122,7 @@ std::vector<std::string> CheckMechanisms(const engine::Object& root) {
   };
   find(root);
   for (const engine::Object* rope : ropes) CheckRope(*rope, out);
+  CheckScenery(root, out);
   return out;
 }
 

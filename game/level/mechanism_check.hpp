@@ -1,7 +1,7 @@
 #pragma once
 // The level check's rules for mechanisms: what a built (not played) level's movers,
-// rotators, spawners and ropes need to work at all. One line per fault, naming the
-// object by its path.
+// rotators, spawners, ropes, ground pieces and water need to work at all. One line per
+// fault, naming the object by its path.
 
 #include <string>
 #include <vector>

@@ -105,4 +105,42 @@ TEST_F(Particles, HitsReachTheHitObjectAndTheEffectsOwn) {
   EXPECT_GT(fx->particleCount(), 30);
 }
 
+TEST_F(Particles, LocalParticlesOfAnEmitterMovedIntoAShapeHitIt) {
+  // Rising flames on a torch that is carried down into water: the flames never move down
+  // on their own, the torch takes them through the surface.
+  for (bool local : {true, false}) {
+    ParticleEffect* fx = Effect({local ? 0.0f : 20.0f, 3});
+    fx->simulationSpace = local ? SimulationSpace::Local : SimulationSpace::World;
+    fx->startSpeed = 0.5f;
+    fx->collisionEnabled = true;
+    Object* torch = &fx->gameObject();
+    auto* torchLog = torch->AddComponent<EventLog>();
+    Object* water = Box(local ? "Water" : "Pond", {local ? 0.0f : 20.0f, 0}, {4, 2}, BodyType::Static);
+    water->GetComponent<BoxShape>()->SetTrigger(true);
+    Frames(20);
+    ASSERT_EQ(torchLog->Count("particle"), 0);
+    for (int f = 0; f < 30; ++f) {
+      torch->transform().Translate({0, -0.1f, 0});  // 6 units a second, from 3 to 0: under the surface
+      Frames(1);
+    }
+    if (local)
+      EXPECT_GT(torchLog->Count("particle"), 0) << "carried through the surface";
+    else
+      EXPECT_EQ(torchLog->Count("particle"), 0) << "world particles stay where they were left";
+  }
+}
+
+TEST_F(Particles, AnEmitterPlacedFarAwayDoesNotSweepThroughWhatLiesBetween) {
+  ParticleEffect* fx = Effect({0, 3});
+  fx->simulationSpace = SimulationSpace::Local;
+  fx->collisionEnabled = true;
+  auto* log = fx->gameObject().AddComponent<EventLog>();
+  Object* wall = Box("Wall", {0, 0}, {4, 1}, BodyType::Static);
+  wall->GetComponent<BoxShape>()->SetTrigger(true);
+  Frames(10);
+  fx->gameObject().transform().SetPosition({0, -6, 0});  // placed, not moved
+  Frames(1);
+  EXPECT_EQ(log->Count("particle"), 0);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/project_settings.hpp"
 #include "engine/physics/polygon_shape.hpp"
 #include "physics/physics_fixture.hpp"
@@ -114,6 +116,27 @@ TEST_F(PhysicsTest, BadOutlinesAreReportedOnceAndTakeNoPart) {
   EXPECT_TRUE(log.Contains("Tiny: BoxShape of size"));
   Steps(2);
   EXPECT_EQ(Physics::OverlapPoint({0, 0}), nullptr);
+}
+
+TEST_F(PhysicsTest, LongWavyOutlineIsSolidEverywhereUnderItsLine) {
+  // Terrain of 2,000 points: every piece is convex and small, and together they fill it.
+  std::vector<Vec2> pts{{0, -5}};
+  for (int i = 0; i < 1998; ++i) {
+    const float x = 100.0f * i / 1997;
+    pts.push_back({x, 2 + std::sin(x * 0.7f) + 0.3f * std::sin(x * 5.3f)});
+  }
+  pts.push_back({100, -5});
+  Object* hill = Make("Hill", {0, 0});
+  auto* poly = hill->AddComponent<PolygonShape>();
+  poly->SetPoints(pts);
+  ASSERT_TRUE(poly->inWorld());
+  EXPECT_LT(poly->fixtures().size(), 1998u) << "triangles are merged into larger pieces";
+  for (float x = 0.5f; x < 100; x += 3.7f) {
+    const float top = 2 + std::sin(x * 0.7f) + 0.3f * std::sin(x * 5.3f);
+    EXPECT_EQ(Physics::OverlapPoint({x, top - 0.2f}), poly) << x;
+    EXPECT_EQ(Physics::OverlapPoint({x, -4}), poly) << x;
+    EXPECT_EQ(Physics::OverlapPoint({x, top + 0.2f}), nullptr) << x;
+  }
 }
 
 }  // namespace

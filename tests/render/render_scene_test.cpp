@@ -195,4 +195,26 @@ TEST_F(RenderTest, BadArtIsReportedOnceAndSkipped) {
   EXPECT_COLOR(AtWorld(2.5f, 0.5f), Color::White()) << "the valid triangle is still drawn";
 }
 
+TEST_F(RenderTest, RepeatingMeshTextureIsDrawnWholeWhateverItsCoordinates) {
+  // Terrain textures repeat every few units, so a piece's coordinates land anywhere
+  // between the tiles; each tile's share must reach the device inside 0..1.
+  LogCapture log;
+  MakeCamera({0, 0, 0});
+  Object* o = rt->CreateObject("Hill");
+  o->transform().SetPosition({-3, -3, 0});
+  auto* mesh = o->AddComponent<MeshDrawer>();
+  mesh->texture = kHalf;
+  const std::vector<Vec2> pts = {{-13, -4}, {-13, 0}, {-5, 0}, {-3.5f, 0.5f}, {-2, 1.5f}, {-0.8f, 2.1f},
+                                 {0.8f, 2.1f}, {2, 1.5f}, {3.5f, 0.5f}, {5, 0}, {13, 0}, {13, -4}};
+  for (Vec2 p : pts) {
+    mesh->mesh.vertices.push_back({p, 0});
+    mesh->mesh.uv.push_back({-p.x / 7, p.y / 7});
+  }
+  for (int i = 1; i + 1 < static_cast<int>(pts.size()); ++i) mesh->mesh.triangles.insert(mesh->mesh.triangles.end(), {0, i + 1, i});
+  Frames(1);
+  Render();
+  for (const std::string& l : log.lines) EXPECT_EQ(l.find("could not draw"), std::string::npos) << l;
+  EXPECT_NE(AtWorld(-3, -5), Color(0, 0, 0)) << "the mesh is drawn";
+}
+
 }  // namespace

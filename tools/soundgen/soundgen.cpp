@@ -228,6 +228,48 @@ Samples Splash() {
   return Resonate(s, [](double t) { return 900 - 500 * t; }, 700);
 }
 
+// A thunderclap: a sharp crack, then a long rolling rumble that swells and fades in
+// uneven waves.
+Samples Thunder(double rollHz, double seconds, uint32_t seed) {
+  Noise n(seed);
+  Samples crack = Make(0.35, [&](double t, int) { return n.Next() * Env(t, 0.002, 0.06); });
+  LowPass(crack, [](double t) { return 5000 - 9000 * t; });
+  Samples roll = Make(seconds, [&](double t, int) {
+    const double waves = 0.55 + 0.45 * std::sin(kTau * (1.3 * t + 0.4 * t * t));
+    return n.Next() * Env(t, 0.08, seconds / 3.5) * waves;
+  });
+  LowPass(roll, [rollHz](double t) { return rollHz + 400 * std::exp(-t / 0.3); });
+  Mix(roll, crack, 0.9);
+  return roll;
+}
+
+Samples RainLoop() {
+  // Two seconds of steady rain that loop seamlessly: soft hiss with scattered drops.
+  Noise n(81);
+  Samples hiss = Make(2.0, [&](double t, int) { return n.Next() * 0.5; });
+  LowPass(hiss, [](double) { return 3200; });
+  Noise d(82);
+  Samples drops = Make(2.0, [&](double t, int i) {
+    // A drop every ~23 ms at a pseudo-random phase, each a tiny decaying tick.
+    const int slot = i / 1000;
+    const double local = (i % 1000) / static_cast<double>(kRate);
+    const double pitch = 1800 + 900 * std::fabs(std::sin(slot * 12.9898));
+    return std::sin(kTau * pitch * local) * std::exp(-local / 0.004) * (0.5 + 0.5 * std::sin(slot * 78.233));
+  });
+  Mix(hiss, drops, 0.35);
+  return hiss;
+}
+
+Samples WindGust() {
+  // A whoosh: band-passed noise whose pitch and loudness rise and fall with the gust.
+  Noise n(91);
+  Samples s = Make(1.6, [&](double t, int) {
+    const double swell = std::sin(M_PI * t / 1.6);
+    return n.Next() * swell * swell;
+  });
+  return Resonate(s, [](double t) { return 350 + 450 * std::sin(M_PI * t / 1.6); }, 260);
+}
+
 Samples SawLoop() {
   // One second of a whirring blade that loops seamlessly (whole cycles of every part).
   Noise n(53);
@@ -304,6 +346,10 @@ int main(int argc, char** argv) {
       {"saw_grind", SawGrind()},
       {"button_press", ButtonPress()},
       {"ball_pop", BallPop()},
+      {"thunder_1", Thunder(160, 2.8, 101)},
+      {"thunder_2", Thunder(120, 3.4, 102)},
+      {"rain_loop", RainLoop()},
+      {"wind_gust", WindGust()},
   };
   for (auto& o : all) {
     auto file = dir / (std::string(o.name) + ".wav");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/physics/detail/box2d_bridge.hpp"
 
@@ -42,6 +43,96 @@ bool IsConvexLoop(const std::vector<Vec2>& pts, const std::vector<int>& loop) {
     if (Cross(a, b, c) < -1e-7f) return false;
   }
   return true;
+}
+
+// Hertel-Mehlhorn: remove diagonals whose removal keeps both sides one convex piece.
+// Greedy in a fixed order: the first pair (p, q), p < q, sharing an edge e of p (in p's
+// order) whose union is convex and small enough is merged into p, and the search starts
+// again. Only neighbours across an edge can merge, and after a merge only pairs with the
+// changed piece are new, so the search resumes at the lowest piece that can be one of
+// them rather than at the first: the same pieces in the same order, without the cubic
+// cost on long outlines.
+void MergeConvex(const std::vector<Vec2>& pts, std::vector<std::vector<int>>& polys) {
+  auto key = [](int a, int b) { return (static_cast<unsigned long long>(static_cast<unsigned>(a)) << 32) | static_cast<unsigned>(b); };
+  std::unordered_map<unsigned long long, size_t> owner;  // directed edge -> piece
+  std::vector<char> alive(polys.size(), 1);
+  auto addEdges = [&](size_t p) {
+    const auto& P = polys[p];
+    for (size_t e = 0; e < P.size(); ++e) owner[key(P[e], P[(e + 1) % P.size()])] = p;
+  };
+  auto dropEdges = [&](size_t p) {
+    const auto& P = polys[p];
+    for (size_t e = 0; e < P.size(); ++e) {
+      auto it = owner.find(key(P[e], P[(e + 1) % P.size()]));
+      if (it != owner.end() && it->second == p) owner.erase(it);
+    }
+  };
+  for (size_t p = 0; p < polys.size(); ++p) addEdges(p);
+  // Pieces across an edge of p, above p, in ascending order.
+  std::vector<size_t> near;
+  auto neighbours = [&](size_t p, bool above) {
+    near.clear();
+    const auto& P = polys[p];
+    for (size_t e = 0; e < P.size(); ++e) {
+      auto it = owner.find(key(P[(e + 1) % P.size()], P[e]));
+      if (it != owner.end() && alive[it->second] && it->second != p && (!above || it->second > p))
+        near.push_back(it->second);
+    }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+  };
+  size_t p = 0;
+  while (p < polys.size()) {
+    if (!alive[p]) {
+      ++p;
+      continue;
+    }
+    bool merged = false;
+    neighbours(p, true);
+    const std::vector<size_t> candidates = near;
+    for (size_t q : candidates) {
+      auto& P = polys[p];
+      auto& Q = polys[q];
+      if (P.size() + Q.size() - 2 > static_cast<size_t>(b2_maxPolygonVertices)) continue;
+      for (size_t e = 0; e < P.size() && !merged; ++e) {
+        int va = P[e], vb = P[(e + 1) % P.size()];
+        // Q runs the shared edge the other way: vb -> va.
+        auto it = std::find(Q.begin(), Q.end(), vb);
+        if (it == Q.end()) continue;
+        size_t qi = static_cast<size_t>(it - Q.begin());
+        if (Q[(qi + 1) % Q.size()] != va) continue;
+        std::vector<int> u;
+        for (size_t k = 0; k < P.size(); ++k) u.push_back(P[(e + 1 + k) % P.size()]);  // vb ... va
+        for (size_t k = 2; k < Q.size(); ++k) u.push_back(Q[(qi + k) % Q.size()]);    // after va ... before vb
+        if (!IsConvexLoop(pts, u)) continue;
+        dropEdges(p);
+        dropEdges(q);
+        P = std::move(u);
+        alive[q] = 0;
+        Q.clear();
+        addEdges(p);
+        merged = true;
+      }
+      if (merged) break;
+    }
+    if (!merged) {
+      ++p;
+      continue;
+    }
+    // Everything below p is unchanged and found nothing before; only the new p and its
+    // neighbours below it may pair now.
+    neighbours(p, false);
+    size_t restart = p;
+    for (size_t q : near) restart = std::min(restart, q);
+    p = restart;
+  }
+  size_t w = 0;
+  for (size_t i = 0; i < polys.size(); ++i)
+    if (alive[i]) {
+      if (w != i) polys[w] = std::move(polys[i]);
+      ++w;
+    }
+  polys.resize(w);
 }
 
 }  // namespace
@@ -132,34 +223,7 @@ bool DecomposePolygon(const std::vector<Vec2>& outline, std::vector<std::vector<
   if (simple && ring.size() == 3 && Cross(pts[ring[0]], pts[ring[1]], pts[ring[2]]) > 0)
     polys.push_back(ring);
 
-  // Hertel-Mehlhorn: remove diagonals whose removal keeps both sides one convex piece.
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (size_t p = 0; p < polys.size() && !merged; ++p) {
-      for (size_t q = p + 1; q < polys.size() && !merged; ++q) {
-        auto& P = polys[p];
-        auto& Q = polys[q];
-        if (P.size() + Q.size() - 2 > static_cast<size_t>(b2_maxPolygonVertices)) continue;
-        for (size_t e = 0; e < P.size() && !merged; ++e) {
-          int va = P[e], vb = P[(e + 1) % P.size()];
-          // Q runs the shared edge the other way: vb -> va.
-          auto it = std::find(Q.begin(), Q.end(), vb);
-          if (it == Q.end()) continue;
-          size_t qi = static_cast<size_t>(it - Q.begin());
-          if (Q[(qi + 1) % Q.size()] != va) continue;
-          std::vector<int> u;
-          for (size_t k = 0; k < P.size(); ++k)
-            u.push_back(P[(e + 1 + k) % P.size()]);  // vb ... va
-          for (size_t k = 2; k < Q.size(); ++k)
-            u.push_back(Q[(qi + k) % Q.size()]);  // after va ... before vb
-          if (!IsConvexLoop(pts, u)) continue;
-          P = std::move(u);
-          polys.erase(polys.begin() + static_cast<long>(q));
-          merged = true;
-        }
-      }
-    }
-  }
+  MergeConvex(pts, polys);
   for (const auto& poly : polys) {
     std::vector<Vec2> piece;
     for (int k : poly) piece.push_back(pts[k]);
