@@ -5,6 +5,8 @@
 #include "engine/core/object.hpp"
 #include "engine/physics/hinge_joint.hpp"
 #include "engine/physics/physics_body.hpp"
+#include "game/explosives/cannon.hpp"
+#include "game/player/gun.hpp"
 #include "game/mechanisms/moving_object.hpp"
 #include "game/mechanisms/triggers.hpp"
 
@@ -44,7 +46,32 @@ void CheckRope(const engine::Object& rope, std::vector<std::string>& out) {
   }
 }
 
+// Whether copies of the template remove themselves (a Lifetime on its root).
+bool RemovesItself(const engine::Template& t) {
+  if (!t) return false;
+  const auto& j = t.data();
+  if (!j.is_object() || !j.contains("components") || !j["components"].is_array()) return false;
+  for (const auto& c : j["components"])
+    if (c.is_object() && c.value("type", std::string()) == "Lifetime") return true;
+  return false;
+}
+
 }  // namespace
+
+std::vector<std::string> CheckWeapons(const engine::Object& root) {
+  std::vector<std::string> out;
+  for (const Gun* g : root.GetComponentsInChildren<Gun>(true))
+    if (g->shotsNumber < 0 && !g->ShotsRemoved() && !RemovesItself(g->projectileTemplate))
+      out.push_back(g->gameObject().Path() +
+                    ": Gun fires without end and its shots are never removed (give shotLifetime a time, or "
+                    "the projectile a Lifetime)");
+  for (const Cannon* c : root.GetComponentsInChildren<Cannon>(true))
+    if (c->shotsNumber < 0 && !c->ShotsRemoved() && !RemovesItself(c->objectTemplate))
+      out.push_back(c->gameObject().Path() +
+                    ": Cannon fires without end and its shots are never removed (set destroyObj, give "
+                    "shotLifetime a time, or the shot a Lifetime)");
+  return out;
+}
 
 std::vector<std::string> CheckMechanisms(const engine::Object& root) {
   std::vector<std::string> out;
@@ -86,6 +113,7 @@ std::vector<std::string> CheckMechanisms(const engine::Object& root) {
   };
   find(root);
   for (const engine::Object* rope : ropes) CheckRope(*rope, out);
+  for (std::string& w : CheckWeapons(root)) out.push_back(std::move(w));
   return out;
 }
 

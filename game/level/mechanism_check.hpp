@@ -13,5 +13,8 @@ class Object;
 namespace game {
 
 std::vector<std::string> CheckMechanisms(const engine::Object& root);
+// Guns and cannons that fire without end and never remove their shots (part of
+// CheckMechanisms).
+std::vector<std::string> CheckWeapons(const engine::Object& root);
 
 }  // namespace game

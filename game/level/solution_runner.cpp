@@ -17,6 +17,7 @@
 #include "game/level/scripted_finger.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/ragdoll/ragdoll.hpp"
+#include "game/ragdoll/ragdoll_spawner.hpp"
 
 namespace game {
 
@@ -139,6 +140,23 @@ void SolutionRunner::Finish() {
   if (holdAfterResult <= 0) engine::RequestQuit(0);
 }
 
+namespace {
+
+// The tag a template's copies carry: its own, else the one of the template it extends.
+std::string TemplateTag(const engine::Template& t) {
+  engine::Template at = t;
+  for (int depth = 0; depth < 8 && at && at.data().is_object(); ++depth) {
+    const nlohmann::json& j = at.data();
+    if (j.contains("tag") && j["tag"].is_string()) return j["tag"].get<std::string>();
+    if (!j.contains("template") || !j["template"].is_string()) break;
+    std::string err;
+    at = engine::LookUpTemplate(j["template"].get<std::string>(), &err);
+  }
+  return {};
+}
+
+}  // namespace
+
 std::optional<std::string> TryLevelContent(const Level& lv, int& enemies,
                                            std::vector<std::string>* mechanismProblems) {
   enemies = 0;
@@ -150,6 +168,9 @@ std::optional<std::string> TryLevelContent(const Level& lv, int& enemies,
   if (!root) return loader.error();
   for (Ragdoll* r : root->GetComponentsInChildren<Ragdoll>(true))
     if (r->gameObject().CompareTag("Enemy") && r->gameObject().activeSelf()) ++enemies;
+  // A hanging enemy that its spawner hangs up as the level starts.
+  for (RagdollSpawner* s : root->GetComponentsInChildren<RagdollSpawner>(true))
+    if (s->autoSpawn && s->gameObject().activeSelf() && TemplateTag(s->ragdollTemplate) == "Enemy") ++enemies;
   if (mechanismProblems) *mechanismProblems = CheckMechanisms(*root);
   std::vector<engine::Ref<engine::Object>> refs(staged.begin(), staged.end());
   for (auto& r : refs)

@@ -161,6 +161,16 @@ void Ragdoll::DropGun() {
   if (auto* anim = g->GetComponent<engine::ClipAnimation>()) anim->Stop();
 }
 
+void Ragdoll::LetGoHands() {
+  if (engine::FixedJoint* j = stickArmLeft.get()) j->SetEnabled(false);
+  if (engine::FixedJoint* j = stickArmRight.get()) j->SetEnabled(false);
+}
+
+engine::PhysicsBody* Ragdoll::LaunchBody() {
+  engine::Object* head = stickHead.get();
+  return head ? head->GetComponent<engine::PhysicsBody>() : nullptr;
+}
+
 void Ragdoll::OnDead() {
   OffAnimation();
   OffDependent();

@@ -1,0 +1,80 @@
+// The shipped weapon templates played together in one small level
+// (tests/data/game/figures/levels/weapons_field.json): a cannon lobs missiles at a stack
+// of crates, a figure cannon fires an enemy, a hatch drops missiles, a scenery gun
+// fires, an enemy hangs from a beam, and a chain of two hint lines is drawn.
+
+#include "engine/physics/fixed_joint.hpp"
+#include "game/explosives/cannon.hpp"
+#include "game/player/gun.hpp"
+#include "game/player/hint_line.hpp"
+#include "game/ragdoll/ragdoll_spawner.hpp"
+#include "weapons_fixture.hpp"
+
+namespace weapons_test {
+namespace {
+
+using game::Ragdoll;
+
+class WeaponTemplatesTest : public WeaponTest {
+ protected:
+  template <class T>
+  T* Find(const std::string& path) {
+    Object* o = rt->FindObject(path);
+    return o ? o->GetComponentInChildren<T>() : nullptr;
+  }
+};
+
+TEST_F(WeaponTemplatesTest, EveryWeaponDoesItsPartInOneLevel) {
+  StartLevel("weapons", false);
+  Frames(1);
+  auto* cannon = Find<game::Cannon>("Cannon");
+  auto* figureCannon = Find<game::Cannon>("FigureCannon");
+  auto* gun = Find<game::Gun>("SceneryGun");
+  auto* hanger = Find<game::RagdollSpawner>("Hanger");
+  auto* hint = Find<game::HintLine>("Hint");
+  auto* hint2 = Find<game::HintLine>("Hint2");
+  ASSERT_TRUE(cannon && figureCannon && gun && hanger && hint && hint2);
+  ASSERT_TRUE(cannon->counterText && gun->counterText && figureCannon->counterText);
+  EXPECT_EQ(cannon->counterText->text, "3");
+  EXPECT_EQ(gun->counterText->text, "5");
+
+  // The hanging enemy and the standing one are counted; the fired one comes later.
+  Ragdoll* hung = hanger->ragdoll ? hanger->ragdoll->GetComponent<Ragdoll>() : nullptr;
+  ASSERT_NE(hung, nullptr);
+  EXPECT_EQ(lm->EnemiesAlive(), 2);
+  for (engine::FixedJoint* g : {hung->stickArmLeft.get(), hung->stickArmRight.get()}) {
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->enabled() && g->isActive());
+    EXPECT_NE(g->connectedBody(), nullptr);
+  }
+
+  hint->nextLine = hint2;
+  hint->DrawHintLine();
+  Frames(300, 0.01);  // 3 s
+  EXPECT_EQ(cannon->counterText->text, "2");
+  EXPECT_TRUE(hint2->line->enabled());
+  // The fired enemy counts from the step it appears in.
+  int before = lm->EnemiesAlive();
+  for (int i = 0; i < 200 && !figureCannon->obj; ++i) {
+    before = lm->EnemiesAlive();
+    Frames(1, 0.01);
+  }
+  ASSERT_TRUE(figureCannon->objRagdoll);
+  EXPECT_EQ(lm->EnemiesAlive(), before + 1);
+  EXPECT_EQ(figureCannon->counterText->text, "0");
+  Frames(600, 0.01);  // 10 s in all
+  // Three missiles are out; the crates were thrown off their stack.
+  EXPECT_EQ(cannon->shotsNumber, 0);
+  EXPECT_EQ(cannon->counterText->text, "0");
+  EXPECT_LT(gun->shotsNumber, 5);
+  // Still hanging after ten seconds.
+  EXPECT_GT(hung->stickHead->transform().position().y, 3.0f);
+  int onStack = 0;
+  for (const char* c : {"C1", "C2", "C3"})
+    if (Object* o = rt->FindObject(c); o && !o->IsDestroyed() && std::abs(o->transform().position().x + 1.5f) < 0.2f)
+      ++onStack;
+  EXPECT_LT(onStack, 3);
+}
+
+}  // namespace
+}  // namespace weapons_test
