@@ -3,11 +3,15 @@
 // of crates, a figure cannon fires an enemy, a hatch drops missiles, a scenery gun
 // fires, an enemy hangs from a beam, and a chain of two hint lines is drawn.
 
+#include <cmath>
+
 #include "engine/physics/fixed_joint.hpp"
+#include "engine/render/camera.hpp"
 #include "game/explosives/cannon.hpp"
 #include "game/player/gun.hpp"
 #include "game/player/hint_line.hpp"
 #include "game/ragdoll/ragdoll_spawner.hpp"
+#include "support/offscreen_view.hpp"
 #include "weapons_fixture.hpp"
 
 namespace weapons_test {
@@ -61,6 +65,12 @@ TEST_F(WeaponTemplatesTest, EveryWeaponDoesItsPartInOneLevel) {
   }
   ASSERT_TRUE(figureCannon->objRagdoll);
   EXPECT_EQ(lm->EnemiesAlive(), before + 1);
+  // Thrown head first out of the barrel, up and to the left.
+  Ragdoll* fired = figureCannon->obj->GetComponent<Ragdoll>();
+  const Vec3 from = fired->stickHead->transform().position();
+  Frames(40, 0.01);
+  const Vec3 to = fired->stickHead->transform().position();
+  EXPECT_LT(to.x, from.x - 1.0f);
   EXPECT_EQ(figureCannon->counterText->text, "0");
   Frames(600, 0.01);  // 10 s in all
   // Three missiles are out; the crates were thrown off their stack.
@@ -74,6 +84,57 @@ TEST_F(WeaponTemplatesTest, EveryWeaponDoesItsPartInOneLevel) {
     if (Object* o = rt->FindObject(c); o && !o->IsDestroyed() && std::abs(o->transform().position().x + 1.5f) < 0.2f)
       ++onStack;
   EXPECT_LT(onStack, 3);
+}
+
+class WeaponPictureTest : public WeaponTemplatesTest, protected testing_support::OffscreenView {
+ protected:
+  static constexpr int kW = 1280, kH = 720;
+  void SetUp() override {
+    WeaponTemplatesTest::SetUp();
+    ASSERT_TRUE(OpenView(kW, kH));
+  }
+  void TearDown() override {
+    CloseView();
+    WeaponTemplatesTest::TearDown();
+  }
+  std::string Shoot(const std::string& name) {
+    EXPECT_TRUE(device->RenderToImage(*rt, kW, kH, image));
+    return SavePicture(name);
+  }
+  engine::Color At(Vec2 world) const {
+    const Vec3 s = engine::Camera::main()->WorldToScreenPoint({world.x, world.y, 0});
+    return image.At(static_cast<int>(s.x), static_cast<int>(s.y));
+  }
+  static bool Sky(engine::Color c) {
+    return std::abs(c.r - 0x8f / 255.f) < 0.05f && std::abs(c.g - 0xcd / 255.f) < 0.05f &&
+           std::abs(c.b - 0xf2 / 255.f) < 0.05f;
+  }
+};
+
+// A hint line is not drawn until shown, then drawn in white dashes; the weapons, their
+// counters and the hanging enemy are where the level put them.
+TEST_F(WeaponPictureTest, TheWeaponsLevelAtItsStartAndAfterTheShots) {
+  StartLevel("weapons", false);
+  auto* hint = Find<game::HintLine>("Hint");
+  ASSERT_NE(hint, nullptr);
+  Frames(1, 0.01);
+  Shoot("weapons_start.png");
+  EXPECT_TRUE(Sky(At({4.5f + 0.25f, 2.6f}))) << "a hidden hint line is not drawn";
+  EXPECT_FALSE(Sky(At({-7.5f + 0.3f, 0.8f + 0.17f}))) << "the cannon's barrel";
+  EXPECT_FALSE(Sky(At({1.5f, 4.6f}))) << "the hanging enemy's beam";
+
+  hint->StartSequence("ShowHintLine");
+  Frames(110, 0.01);
+  Shoot("weapons_hint_shown.png");
+  // The middle of a dash (one per half unit, from the line's left end at 3.5).
+  const engine::Color dash = At({3.5f + 0.25f, 2.6f});
+  EXPECT_GT(dash.r, 0.9f) << "a shown hint line is drawn in white";
+  EXPECT_GT(dash.b, 0.9f);
+
+  hint->DrawHintLine();
+  Frames(900, 0.01);
+  Shoot("weapons_end.png");
+  EXPECT_TRUE(Sky(At({4.5f + 0.25f, 2.6f}))) << "the drawn line fell from where it hung";
 }
 
 }  // namespace
