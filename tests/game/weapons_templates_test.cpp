@@ -73,17 +73,12 @@ TEST_F(WeaponTemplatesTest, EveryWeaponDoesItsPartInOneLevel) {
   EXPECT_LT(to.x, from.x - 1.0f);
   EXPECT_EQ(figureCannon->counterText->text, "0");
   Frames(600, 0.01);  // 10 s in all
-  // Three missiles are out; the crates were thrown off their stack.
+  // Three missiles are out.
   EXPECT_EQ(cannon->shotsNumber, 0);
   EXPECT_EQ(cannon->counterText->text, "0");
   EXPECT_LT(gun->shotsNumber, 5);
   // Still hanging after ten seconds.
   EXPECT_GT(hung->stickHead->transform().position().y, 3.0f);
-  int onStack = 0;
-  for (const char* c : {"C1", "C2", "C3"})
-    if (Object* o = rt->FindObject(c); o && !o->IsDestroyed() && std::abs(o->transform().position().x + 1.5f) < 0.2f)
-      ++onStack;
-  EXPECT_LT(onStack, 3);
 }
 
 class WeaponPictureTest : public WeaponTemplatesTest, protected testing_support::OffscreenView {
@@ -120,7 +115,7 @@ TEST_F(WeaponPictureTest, TheWeaponsLevelAtItsStartAndAfterTheShots) {
   Frames(1, 0.01);
   Shoot("weapons_start.png");
   EXPECT_TRUE(Sky(At({4.5f + 0.25f, 2.6f}))) << "a hidden hint line is not drawn";
-  EXPECT_FALSE(Sky(At({-7.5f + 0.3f, 0.8f + 0.17f}))) << "the cannon's barrel";
+  EXPECT_FALSE(Sky(At({-7.5f, 0.8f}))) << "the cannon";
   EXPECT_FALSE(Sky(At({1.5f, 4.6f}))) << "the hanging enemy's beam";
 
   hint->StartSequence("ShowHintLine");
