@@ -5,6 +5,7 @@
 
 #include "engine/physics/fixed_joint.hpp"
 #include "game/explosives/cannon.hpp"
+#include "game/mechanisms/triggers.hpp"
 #include "game/ragdoll/ragdoll_spawner.hpp"
 #include "weapons_fixture.hpp"
 
@@ -152,6 +153,33 @@ TEST_F(HangingTest, LettingGoOfNothingDoesNothingAndARemovedFigureFreesTheSpawne
   s->SpawnRagdoll();  // nothing is held any more: a new one hangs
   EXPECT_EQ(Live("Stickman"), 1);
   ExpectHanging(Held(s));
+}
+
+// The shipped spawner hung from a rope as docs/levels.md tells: cutting the rope lets
+// the figure fall with the rope's end still in its hands.
+TEST_F(HangingTest, TheShippedSpawnerHangsItsEnemyFromARopeThatACutLetsFall) {
+  InLevel();
+  Object* rig = engine::Instantiate(Inline(R"({"name": "Rig", "children": [
+      {"id": "rope", "name": "Rope", "template": "Rope", "position": [0, 7, 0]},
+      {"name": "Hanger", "template": "HangingEnemySpawner", "position": [0, 4.5, 0],
+       "overrides": {"": {"components": {"RagdollSpawner": {"anchorBody": {"ref": "rope/Seg5"}}}},
+                     "Beam": {"active": false}}}]})"),
+                                    nullptr);
+  ASSERT_NE(rig, nullptr);
+  Steps(1);
+  auto* s = rig->GetComponentInChildren<RagdollSpawner>();
+  ASSERT_NE(s, nullptr);
+  Object* seg5 = Child(*rig, "Rope/Seg5");
+  ASSERT_NE(seg5, nullptr);
+  beam = seg5;  // what the hands must hold
+  Ragdoll* r = Held(s);
+  ExpectHanging(r);
+  Steps(150);
+  const float hung = r->stickHead->transform().position().y;
+  EXPECT_GT(hung, 3.0f);
+  game::RopeCutter::Cut(*Child(*rig, "Rope/Seg2"));
+  Steps(150);
+  EXPECT_LT(r->stickHead->transform().position().y, hung - 1.5f);
 }
 
 // ---- the count of enemies alive ----
