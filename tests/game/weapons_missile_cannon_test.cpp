@@ -329,6 +329,38 @@ TEST_F(CannonTest, AFigureLetsGoWithItsHandsAndFliesHeadFirstAlongTheCannonsRigh
       EXPECT_TRUE(engine::Physics::GetIgnoreCollision(*f, *s));
 }
 
+// A figure's push is not divided by the time scale: in slow motion at 0.5 (steps of half
+// the length) the figure gains half the momentum along the cannon's right in the first
+// step (the hinges only share it out among the parts), 3000 x 0.01 at full speed.
+TEST_F(CannonTest, AFiguresPushIsNotScaledForSlowMotion) {
+  InLevel();
+  const float scales[] = {1, 0.5f};
+  float gained[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    Cannon* c = MakeCannon(30, 1);
+    c->objectTemplate = Named("StickmanNPC");
+    c->power = 3000;
+    Steps(1);
+    engine::Time::SetTimeScale(scales[k]);
+    engine::Time::SetFixedDeltaTime(0.01f * scales[k]);
+    c->Fire();
+    auto momentum = [&] {
+      float p = 0;
+      for (PhysicsBody* b : c->obj->GetComponentsInChildren<PhysicsBody>()) p += b->mass() * b->velocity().x;
+      return p;
+    };
+    const float p0 = momentum();
+    Frames(1, 0.01);
+    gained[k] = momentum() - p0;
+    engine::Time::SetTimeScale(1);
+    engine::Time::SetFixedDeltaTime(0.01f);
+    engine::Runtime::Current().DestroyImmediate(c->obj.get());
+    engine::Runtime::Current().DestroyImmediate(&c->gameObject());
+  }
+  EXPECT_NEAR(gained[0], 30, 0.5);
+  EXPECT_NEAR(gained[1], 15, 0.5);
+}
+
 TEST_F(CannonTest, EveryShapeOfTheShotIgnoresEveryShapeOfTheCannon) {
   InLevel();
   Cannon* c = MakeCannon(30, 1);

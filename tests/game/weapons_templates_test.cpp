@@ -81,6 +81,40 @@ TEST_F(WeaponTemplatesTest, EveryWeaponDoesItsPartInOneLevel) {
   EXPECT_GT(hung->stickHead->transform().position().y, 3.0f);
 }
 
+// Scene events reach the weapons by name, as a button's action list or a clicked
+// object's message does.
+TEST_F(WeaponTemplatesTest, SceneEventsReachEveryWeaponByName) {
+  StartLevel("weapons", false);
+  Frames(1, 0.01);
+  Object* gunObj = rt->FindObject("SceneryGun");
+  auto* gun = Find<game::Gun>("SceneryGun");
+  auto* hanger = Find<game::RagdollSpawner>("Hanger");
+  auto* hint = Find<game::HintLine>("Hint");
+  auto* cannon = Find<game::Cannon>("Cannon");
+  ASSERT_TRUE(gunObj && gun && hanger && hint && cannon);
+
+  EXPECT_TRUE(gunObj->SendMessage("SetActive", false, true));
+  EXPECT_FALSE(gun->Active);
+  EXPECT_TRUE(gun->CallOperation("SetActive", true));
+  EXPECT_TRUE(gun->Active);
+  EXPECT_TRUE(gun->CallOperation("Fire"));
+  EXPECT_TRUE(gun->obj);
+  EXPECT_TRUE(cannon->CallOperation("Fire"));
+  EXPECT_TRUE(cannon->obj);
+
+  Object* first = hanger->ragdoll.get();
+  EXPECT_TRUE(hanger->CallOperation("DeleteRagdoll"));
+  EXPECT_FALSE(hanger->hasStick);
+  EXPECT_TRUE(hanger->CallOperation("SpawnRagdoll"));
+  EXPECT_NE(hanger->ragdoll.get(), first);
+
+  EXPECT_TRUE(hint->CallOperation("ShowHintLine"));  // a timed sequence, by name
+  Frames(110, 0.01);
+  EXPECT_TRUE(hint->line->enabled());
+  EXPECT_TRUE(hint->CallOperation("DrawHintLine"));
+  EXPECT_TRUE(hint->visible);
+}
+
 class WeaponPictureTest : public WeaponTemplatesTest, protected testing_support::OffscreenView {
  protected:
   static constexpr int kW = 1280, kH = 720;
