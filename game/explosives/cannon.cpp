@@ -30,10 +30,6 @@ void Cannon::ShowCount() {
   if (engine::WorldText* t = counterText.get()) t->text = ShotsText(shotsNumber);
 }
 
-bool Cannon::ShotsRemoved() const {
-  return destroyObj || shotLifetime > 0;
-}
-
 void Cannon::OnUpdate() {
   if (shotsNumber == 0 || std::isnan(shotsNumber)) return;
   // No rate, no shots: 60 / speed is never reached.
@@ -65,14 +61,15 @@ void Cannon::Fire() {
     for (engine::Shape* s : o->GetComponentsInChildren<engine::Shape>())
       for (engine::Shape* c : mine) engine::Physics::IgnoreCollision(*s, *c);
 
-  if (destroyObj) {
-    engine::Destroy(o, destroyTimer);
-  } else if (shotsNumber < 0 && shotLifetime > 0 && !o->GetComponentInChildren<engine::Lifetime>()) {
-    engine::Destroy(o, shotLifetime);
-  }
-
   FiredFigure* figure = o->GetComponent<FiredFigure>();
   objRagdoll = dynamic_cast<engine::Component*>(figure);
+
+  if (destroyObj) {
+    engine::Destroy(o, destroyTimer);
+  } else if (shotsNumber < 0 && shotLifetime > 0 && !figure && !o->GetComponentInChildren<engine::Lifetime>()) {
+    // Figures are never timed out: an enemy must be beaten, not wait to vanish.
+    engine::Destroy(o, shotLifetime);
+  }
 
   if (power > 5)
     if (engine::AudioSource* src = audioComponent.get()) {

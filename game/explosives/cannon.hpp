@@ -29,7 +29,8 @@ class Cannon : public engine::Behaviour {
   bool destroyObj = false;
   float destroyTimer = 3;
   // Shots of an unlimited cannon that destroyObj does not remove go after this many
-  // seconds, so an endless cannon cannot fill the world; 0 or less keeps them.
+  // seconds, so an endless cannon cannot fill the world; 0 or less keeps them. Fired
+  // figures are not timed out.
   float shotLifetime = 20;
   engine::Ref<engine::WorldText> counterText;
   float lastShotTime = 0;
@@ -39,8 +40,9 @@ class Cannon : public engine::Behaviour {
   engine::Ref<engine::Object> shotEffect;
   engine::Ref<engine::Object> obj;
 
-  // Whether this cannon removes its shots (destroyObj or the lifetime); an unlimited cannon whose shots stay fills the level.
-  bool ShotsRemoved() const;
+  // Whether this cannon removes its shots (destroyObj, or the lifetime for shots that
+  // are not figures); an unlimited cannon whose shots stay fills the level.
+  bool ShotsRemoved(bool firesFigures) const { return destroyObj || (!firesFigures && shotLifetime > 0); }
 
   void OnStart() override;
   void OnUpdate() override;

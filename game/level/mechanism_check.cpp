@@ -46,13 +46,19 @@ void CheckRope(const engine::Object& rope, std::vector<std::string>& out) {
   }
 }
 
-// Whether copies of the template remove themselves (a Lifetime on its root).
-bool RemovesItself(const engine::Template& t) {
-  if (!t) return false;
-  const auto& j = t.data();
-  if (!j.is_object() || !j.contains("components") || !j["components"].is_array()) return false;
-  for (const auto& c : j["components"])
-    if (c.is_object() && c.value("type", std::string()) == "Lifetime") return true;
+// Whether a template's root carries a component of the type, its own or from the
+// template it extends.
+bool TemplateHas(const engine::Template& t, const std::string& type) {
+  engine::Template at = t;
+  for (int depth = 0; depth < 8 && at && at.data().is_object(); ++depth) {
+    const auto& j = at.data();
+    if (j.contains("components") && j["components"].is_array())
+      for (const auto& c : j["components"])
+        if (c.is_object() && c.value("type", std::string()) == type) return true;
+    if (!j.contains("template") || !j["template"].is_string()) break;
+    std::string err;
+    at = engine::LookUpTemplate(j["template"].get<std::string>(), &err);
+  }
   return false;
 }
 
@@ -61,12 +67,13 @@ bool RemovesItself(const engine::Template& t) {
 std::vector<std::string> CheckWeapons(const engine::Object& root) {
   std::vector<std::string> out;
   for (const Gun* g : root.GetComponentsInChildren<Gun>(true))
-    if (g->shotsNumber < 0 && !g->ShotsRemoved() && !RemovesItself(g->projectileTemplate))
+    if (g->shotsNumber < 0 && !g->ShotsRemoved() && !TemplateHas(g->projectileTemplate, "Lifetime"))
       out.push_back(g->gameObject().Path() +
                     ": Gun fires without end and its shots are never removed (give shotLifetime a time, or "
                     "the projectile a Lifetime)");
   for (const Cannon* c : root.GetComponentsInChildren<Cannon>(true))
-    if (c->shotsNumber < 0 && !c->ShotsRemoved() && !RemovesItself(c->objectTemplate))
+    if (c->shotsNumber < 0 && !c->ShotsRemoved(TemplateHas(c->objectTemplate, "Ragdoll")) &&
+        !TemplateHas(c->objectTemplate, "Lifetime"))
       out.push_back(c->gameObject().Path() +
                     ": Cannon fires without end and its shots are never removed (set destroyObj, give "
                     "shotLifetime a time, or the shot a Lifetime)");

@@ -97,6 +97,12 @@ void Ragdoll::OnCreate() {
     }
 }
 
+void Ragdoll::OnRemoving() {
+  if (!countedAsEnemy_ || !isAlive) return;
+  countedAsEnemy_ = false;
+  if (LevelState* lm = LevelState::Instance()) lm->SetEnemiesAlive(lm->EnemiesAlive() - 1);
+}
+
 void Ragdoll::SetIsAlive(bool alive) {
   isAlive = alive;
   if (!alive) OnDead();

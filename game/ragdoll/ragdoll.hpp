@@ -69,6 +69,9 @@ class Ragdoll : public engine::Behaviour, public FiredFigure {
   engine::PhysicsBody* LaunchBody() override;
 
   void OnCreate() override;
+  // A living enemy taken out of the level (a cannon's timed removal) is no longer one
+  // of those alive.
+  void OnRemoving() override;
 
   static void Describe(engine::TypeBuilder<Ragdoll>& t);
 

@@ -225,5 +225,40 @@ TEST_F(HangingTest, SpawnedAndFiredEnemiesCountWhenTheyAppearAndBystandersNever)
   EXPECT_TRUE(lm->Completed());
 }
 
+// Fired figures are never timed out; removed on purpose (destroyObj), a living enemy
+// leaves the count.
+TEST_F(HangingTest, FiredEnemiesStayUntilTheCannonRemovesThemAndThenLeaveTheCount) {
+  StartLevel("explosives");
+  Frames(2);
+  ASSERT_EQ(lm->EnemiesAlive(), 1);
+  struct Case {
+    bool destroyObj;
+    int aliveAfter;  // counted enemies 3 s after the shot
+  } cases[] = {{false, 2}, {true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destroyObj);
+    Object* co = WithMuzzle("Cannon", {6, 0.01f});  // on the floor: no fall to die of
+    auto* cannon = co->AddComponent<Cannon>();
+    cannon->spawnPosition = &co->transform().GetChild(0)->gameObject();
+    cannon->objectTemplate = Named("Stickman");
+    cannon->speed = 6000;
+    cannon->shotsNumber = -1;
+    cannon->shotLifetime = 0.5f;
+    cannon->destroyObj = c.destroyObj;
+    cannon->destroyTimer = 1;
+    Steps(2);
+    cannon->SetEnabled(false);  // one shot
+    ASSERT_TRUE(cannon->obj);
+    engine::Ref<Object> fired = cannon->obj;
+    EXPECT_EQ(lm->EnemiesAlive(), 2);
+    Steps(300);
+    EXPECT_EQ(static_cast<bool>(fired), !c.destroyObj);
+    EXPECT_EQ(lm->EnemiesAlive(), c.aliveAfter);
+    if (fired) engine::Runtime::Current().DestroyImmediate(fired.get());
+    engine::Runtime::Current().DestroyImmediate(co);
+    Steps(1);
+  }
+}
+
 }  // namespace
 }  // namespace weapons_test
