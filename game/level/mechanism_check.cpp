@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core/object.hpp"
+#include "engine/core/template.hpp"
 #include "engine/physics/hinge_joint.hpp"
 #include "engine/physics/physics_body.hpp"
 #include "game/explosives/cannon.hpp"
@@ -46,15 +47,17 @@ void CheckRope(const engine::Object& rope, std::vector<std::string>& out) {
   }
 }
 
-// Whether a template's root carries a component of the type, its own or from the
-// template it extends.
-bool TemplateHas(const engine::Template& t, const std::string& type) {
+}  // namespace
+
+namespace {
+
+// The template and the ones it extends, nearest first, until `visit` returns true.
+template <class F>
+bool WalkTemplate(const engine::Template& t, F&& visit) {
   engine::Template at = t;
   for (int depth = 0; depth < 8 && at && at.data().is_object(); ++depth) {
     const auto& j = at.data();
-    if (j.contains("components") && j["components"].is_array())
-      for (const auto& c : j["components"])
-        if (c.is_object() && c.value("type", std::string()) == type) return true;
+    if (visit(j)) return true;
     if (!j.contains("template") || !j["template"].is_string()) break;
     std::string err;
     at = engine::LookUpTemplate(j["template"].get<std::string>(), &err);
@@ -63,6 +66,25 @@ bool TemplateHas(const engine::Template& t, const std::string& type) {
 }
 
 }  // namespace
+
+bool TemplateHas(const engine::Template& t, const std::string& type) {
+  return WalkTemplate(t, [&](const nlohmann::json& j) {
+    if (j.contains("components") && j["components"].is_array())
+      for (const auto& c : j["components"])
+        if (c.is_object() && c.value("type", std::string()) == type) return true;
+    return false;
+  });
+}
+
+std::string TemplateTag(const engine::Template& t) {
+  std::string tag;
+  WalkTemplate(t, [&](const nlohmann::json& j) {
+    if (!j.contains("tag") || !j["tag"].is_string()) return false;
+    tag = j["tag"].get<std::string>();
+    return true;
+  });
+  return tag;
+}
 
 std::vector<std::string> CheckWeapons(const engine::Object& root) {
   std::vector<std::string> out;

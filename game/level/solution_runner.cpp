@@ -140,23 +140,6 @@ void SolutionRunner::Finish() {
   if (holdAfterResult <= 0) engine::RequestQuit(0);
 }
 
-namespace {
-
-// The tag a template's copies carry: its own, else the one of the template it extends.
-std::string TemplateTag(const engine::Template& t) {
-  engine::Template at = t;
-  for (int depth = 0; depth < 8 && at && at.data().is_object(); ++depth) {
-    const nlohmann::json& j = at.data();
-    if (j.contains("tag") && j["tag"].is_string()) return j["tag"].get<std::string>();
-    if (!j.contains("template") || !j["template"].is_string()) break;
-    std::string err;
-    at = engine::LookUpTemplate(j["template"].get<std::string>(), &err);
-  }
-  return {};
-}
-
-}  // namespace
-
 std::optional<std::string> TryLevelContent(const Level& lv, int& enemies,
                                            std::vector<std::string>* mechanismProblems) {
   enemies = 0;
