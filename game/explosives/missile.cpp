@@ -45,7 +45,8 @@ void Missile::Explode(engine::Vec3 center, float radius) {
     engine::LogWarning(gameObject().Path() + ": Missile has no explosionTemplate; it bursts unseen");
   }
   if (radius > 0) {
-    const engine::PhysicsBody* own = body.get();
+    // Touched before its first frame, it has not taken its body yet.
+    const engine::PhysicsBody* own = body ? body.get() : gameObject().GetComponent<engine::PhysicsBody>();
     for (engine::PhysicsBody* b : engine::Physics::AllBodies()) {
       if (b == own || !b->gameObject().activeInHierarchy()) continue;
       const engine::Vec2 d = b->gameObject().transform().position().xy() - center.xy();
