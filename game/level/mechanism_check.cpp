@@ -4,11 +4,14 @@
 #include <functional>
 
 #include "engine/core/object.hpp"
+#include "engine/core/template.hpp"
 #include "engine/physics/box_shape.hpp"
 #include "engine/physics/edge_shape.hpp"
 #include "engine/physics/hinge_joint.hpp"
 #include "engine/physics/physics_body.hpp"
 #include "engine/physics/polygon_shape.hpp"
+#include "game/explosives/cannon.hpp"
+#include "game/player/gun.hpp"
 #include "game/mechanisms/moving_object.hpp"
 #include "game/mechanisms/triggers.hpp"
 #include "game/scenery/ground.hpp"
@@ -82,6 +85,59 @@ void CheckScenery(const engine::Object& root, std::vector<std::string>& out) {
 
 }  // namespace
 
+namespace {
+
+// The template and the ones it extends, nearest first, until `visit` returns true.
+template <class F>
+bool WalkTemplate(const engine::Template& t, F&& visit) {
+  engine::Template at = t;
+  for (int depth = 0; depth < 8 && at && at.data().is_object(); ++depth) {
+    const auto& j = at.data();
+    if (visit(j)) return true;
+    if (!j.contains("template") || !j["template"].is_string()) break;
+    std::string err;
+    at = engine::LookUpTemplate(j["template"].get<std::string>(), &err);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TemplateHas(const engine::Template& t, const std::string& type) {
+  return WalkTemplate(t, [&](const nlohmann::json& j) {
+    if (j.contains("components") && j["components"].is_array())
+      for (const auto& c : j["components"])
+        if (c.is_object() && c.value("type", std::string()) == type) return true;
+    return false;
+  });
+}
+
+std::string TemplateTag(const engine::Template& t) {
+  std::string tag;
+  WalkTemplate(t, [&](const nlohmann::json& j) {
+    if (!j.contains("tag") || !j["tag"].is_string()) return false;
+    tag = j["tag"].get<std::string>();
+    return true;
+  });
+  return tag;
+}
+
+std::vector<std::string> CheckWeapons(const engine::Object& root) {
+  std::vector<std::string> out;
+  for (const Gun* g : root.GetComponentsInChildren<Gun>(true))
+    if (g->shotsNumber < 0 && !g->ShotsRemoved() && !TemplateHas(g->projectileTemplate, "Lifetime"))
+      out.push_back(g->gameObject().Path() +
+                    ": Gun fires without end and its shots are never removed (give shotLifetime a time, or "
+                    "the projectile a Lifetime)");
+  for (const Cannon* c : root.GetComponentsInChildren<Cannon>(true))
+    if (c->shotsNumber < 0 && !c->ShotsRemoved(TemplateHas(c->objectTemplate, "Ragdoll")) &&
+        !TemplateHas(c->objectTemplate, "Lifetime"))
+      out.push_back(c->gameObject().Path() +
+                    ": Cannon fires without end and its shots are never removed (set destroyObj, give "
+                    "shotLifetime a time, or the shot a Lifetime)");
+  return out;
+}
+
 std::vector<std::string> CheckMechanisms(const engine::Object& root) {
   std::vector<std::string> out;
   for (const MovingObject* m : root.GetComponentsInChildren<MovingObject>(true)) {
@@ -123,6 +179,7 @@ std::vector<std::string> CheckMechanisms(const engine::Object& root) {
   find(root);
   for (const engine::Object* rope : ropes) CheckRope(*rope, out);
   CheckScenery(root, out);
+  for (std::string& w : CheckWeapons(root)) out.push_back(std::move(w));
   return out;
 }
 

@@ -17,6 +17,7 @@
 #include "game/level/scripted_finger.hpp"
 #include "game/progress/player_data.hpp"
 #include "game/ragdoll/ragdoll.hpp"
+#include "game/ragdoll/ragdoll_spawner.hpp"
 
 namespace game {
 
@@ -150,6 +151,9 @@ std::optional<std::string> TryLevelContent(const Level& lv, int& enemies,
   if (!root) return loader.error();
   for (Ragdoll* r : root->GetComponentsInChildren<Ragdoll>(true))
     if (r->gameObject().CompareTag("Enemy") && r->gameObject().activeSelf()) ++enemies;
+  // A hanging enemy that its spawner hangs up as the level starts.
+  for (RagdollSpawner* s : root->GetComponentsInChildren<RagdollSpawner>(true))
+    if (s->autoSpawn && s->gameObject().activeSelf() && TemplateTag(s->ragdollTemplate) == "Enemy") ++enemies;
   if (mechanismProblems) *mechanismProblems = CheckMechanisms(*root);
   std::vector<engine::Ref<engine::Object>> refs(staged.begin(), staged.end());
   for (auto& r : refs)

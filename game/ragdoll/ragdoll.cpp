@@ -97,6 +97,12 @@ void Ragdoll::OnCreate() {
     }
 }
 
+void Ragdoll::OnRemoving() {
+  if (!countedAsEnemy_ || !isAlive) return;
+  countedAsEnemy_ = false;
+  if (LevelState* lm = LevelState::Instance()) lm->SetEnemiesAlive(lm->EnemiesAlive() - 1);
+}
+
 void Ragdoll::SetIsAlive(bool alive) {
   isAlive = alive;
   if (!alive) OnDead();
@@ -159,6 +165,16 @@ void Ragdoll::DropGun() {
   // A held cannon fires no more; reached by name, it is a level object of its own.
   if (engine::Component* cannon = g->GetComponentByTypeName("Cannon")) cannon->SetEnabled(false);
   if (auto* anim = g->GetComponent<engine::ClipAnimation>()) anim->Stop();
+}
+
+void Ragdoll::LetGoHands() {
+  if (engine::FixedJoint* j = stickArmLeft.get()) j->SetEnabled(false);
+  if (engine::FixedJoint* j = stickArmRight.get()) j->SetEnabled(false);
+}
+
+engine::PhysicsBody* Ragdoll::LaunchBody() {
+  engine::Object* head = stickHead.get();
+  return head ? head->GetComponent<engine::PhysicsBody>() : nullptr;
 }
 
 void Ragdoll::OnDead() {

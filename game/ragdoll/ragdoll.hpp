@@ -16,12 +16,13 @@
 #include "engine/core/template.hpp"
 #include "engine/physics/fixed_joint.hpp"
 #include "engine/physics/shape.hpp"
+#include "game/base/fired_figure.hpp"
 
 namespace game {
 
 class Body;
 
-class Ragdoll : public engine::Behaviour {
+class Ragdoll : public engine::Behaviour, public FiredFigure {
   RICO_COMPONENT(Ragdoll, engine::Behaviour)
  public:
   engine::Color bodyColor{0, 0, 0, 1};
@@ -63,7 +64,14 @@ class Ragdoll : public engine::Behaviour {
   void SetBulletCollision(bool collisionState);
   void PlayHitSound();
 
+  // Fired from a cannon: the hands let go and the head takes the push.
+  void LetGoHands() override;
+  engine::PhysicsBody* LaunchBody() override;
+
   void OnCreate() override;
+  // A living enemy taken out of the level (a cannon's timed removal) is no longer one
+  // of those alive.
+  void OnRemoving() override;
 
   static void Describe(engine::TypeBuilder<Ragdoll>& t);
 

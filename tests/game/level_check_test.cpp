@@ -69,3 +69,25 @@ TEST_F(LevelCheck, NamesMechanismsThatCannotWork) {
 }
 
 }  // namespace
+
+namespace {
+
+// Endless guns and cannons whose shots stay would fill the level; the check names them.
+// An enemy that a spawner hangs up at the start counts as the level's enemy.
+TEST_F(LevelCheck, NamesEndlessWeaponsWhoseShotsStay) {
+  rt->SetAssetsDir(RICOSHOT_TEST_DATA_DIR "/game");
+  const auto problems = game::CheckLevels("levels/weapons_check_catalogue");
+  ASSERT_EQ(problems.size(), 3u) << ::testing::PrintToString(problems);
+  EXPECT_NE(problems[0].find("(weapons_endless): weapons_endless/Gatling: Gun fires without end and its shots are never removed"),
+            std::string::npos)
+      << problems[0];
+  EXPECT_NE(problems[1].find("(weapons_endless): weapons_endless/Mortar: Cannon fires without end and its shots are never removed"),
+            std::string::npos)
+      << problems[1];
+  // Fired figures are never timed out: only destroyObj removes them.
+  EXPECT_NE(problems[2].find("(weapons_endless): weapons_endless/Crowd: Cannon fires without end"), std::string::npos)
+      << problems[2];
+  EXPECT_TRUE(rt->AllObjects().empty());
+}
+
+}  // namespace

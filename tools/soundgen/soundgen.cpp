@@ -313,6 +313,27 @@ Samples BallPop() {
   return pop;
 }
 
+Samples CannonShot() {
+  // A heavy barrel: a deep falling boom under a short blast of low noise.
+  Noise n(67);
+  Samples blast = Make(0.9, [&](double t, int) { return n.Next() * Env(t, 0.002, 0.09); });
+  LowPass(blast, [](double t) { return 1800 * std::exp(-t / 0.1) + 220; });
+  Samples boom = Make(0.9, [](double t, int) {
+    return std::sin(kTau * (70 * t - 25 * t * t)) * Env(t, 0.003, 0.18);
+  });
+  Mix(blast, boom, 0.9);
+  return blast;
+}
+
+Samples GunPop() {
+  // A small scenery gun: a bright crack with a short metallic ring.
+  Noise n(73);
+  Samples crack = Make(0.3, [&](double t, int) { return n.Next() * Env(t, 0.0008, 0.02); });
+  LowPass(crack, [](double t) { return 7000 * std::exp(-t / 0.05) + 900; });
+  Mix(crack, Resonate(crack, [](double) { return 1900.0; }, 260), 0.3);
+  return crack;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -350,6 +371,8 @@ int main(int argc, char** argv) {
       {"thunder_2", Thunder(120, 3.4, 102)},
       {"rain_loop", RainLoop()},
       {"wind_gust", WindGust()},
+      {"cannon_shot", CannonShot()},
+      {"gun_pop", GunPop()},
   };
   for (auto& o : all) {
     auto file = dir / (std::string(o.name) + ".wav");
