@@ -11,6 +11,7 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_button.hpp"
 #include "engine/ui/ui_graphic.hpp"
+#include "engine/ui/ui_mask.hpp"
 #include "game/level/level_manager.hpp"
 #include "game/screens/main_menu.hpp"
 #include "game/screens/options_panel.hpp"
@@ -38,6 +39,19 @@ Box ScreenBoxOf(const engine::Object& o) {
   engine::Vec3 c[4];
   o.GetComponent<UiRect>()->GetWorldCorners(c);
   return {std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::max(c[0].x, c[2].x), std::max(c[0].y, c[2].y)};
+}
+
+// What of `o` is drawn: its box cut to the window of every mask above it (a scrolling
+// grid's rows beyond its window are not drawn). Empty when nothing of it shows.
+Box VisibleBoxOf(const engine::Object& o) {
+  Box b = ScreenBoxOf(o);
+  for (const engine::Transform* t = o.transform().parent(); t; t = t->parent()) {
+    const engine::Object& up = t->gameObject();
+    if (!up.GetComponent<engine::UiMask>() || !up.GetComponent<UiRect>()) continue;
+    const Box w = ScreenBoxOf(up);
+    b = {std::max(b.x0, w.x0), std::max(b.y0, w.y0), std::min(b.x1, w.x1), std::min(b.y1, w.y1)};
+  }
+  return b;
 }
 
 class AdvertScreensTest : public screens_testing::ScreensTest {
@@ -151,9 +165,16 @@ TEST_F(AdvertScreensTest, EveryScreenIsLaidOutAboveTheBanner) {
         if (!c->fitFreeArea) continue;
         for (engine::UiGraphic* g : c->gameObject().GetComponentsInChildren<engine::UiGraphic>()) {
           if (!g->enabled() || !g->gameObject().activeInHierarchy()) continue;
-          const Box b = ScreenBoxOf(g->gameObject());
+          const Box b = VisibleBoxOf(g->gameObject());
           if (b.x1 <= b.x0 || b.y1 <= b.y0 || b.y0 >= size.h) continue;  // nothing, or off screen
           EXPECT_GE(b.y0, top - 0.5f) << g->gameObject().Path() << " lies under the banner";
+        }
+        // A window onto a scrolling list ends above the banner too.
+        for (engine::UiMask* m : c->gameObject().GetComponentsInChildren<engine::UiMask>()) {
+          if (!m->gameObject().activeInHierarchy() || !m->gameObject().GetComponent<UiRect>()) continue;
+          const Box w = ScreenBoxOf(m->gameObject());
+          if (w.x1 <= w.x0 || w.y1 <= w.y0 || w.y0 >= size.h) continue;
+          EXPECT_GE(w.y0, top - 0.5f) << m->gameObject().Path() << " opens under the banner";
         }
       }
     };

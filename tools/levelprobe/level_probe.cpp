@@ -9,7 +9,9 @@
 //   - every star rating: 3 by the solution, 2 and 1 by the solution after as many wasted
 //     shots as the rating needs. A wasted shot goes straight up into the sky; the probe
 //     proves it does nothing by firing the wasted shots alone and comparing the level
-//     with an untouched run (every enemy alive, nothing moved).
+//     with an untouched run as long (every enemy alive, nothing moved); the untouched
+//     run presses on the bullets panel where the other fires, so moving parts are
+//     compared at the same moment.
 //
 //   level_probe [--levels 1,4,10] [--trials 200] [--seed 1] [--jobs 6] [--wins] [--check]
 //
@@ -53,6 +55,10 @@ using level_play::SolutionJson;
 // Nearly straight up from the shooter's hand, into the sky: the wasted shot.
 constexpr float kWasteX = -5.5f, kWasteY = 4.5f;
 constexpr float kWasteSpacing = 0.5f;
+// On the bullets panel: a press there fires nothing. The untouched run presses here when
+// the wasted-shot run fires, so that both runs last as long and moving parts are
+// compared at the same moment.
+constexpr float kPanelX = -8.3f, kPanelY = 4.4f;
 constexpr float kNudge = 0.1f;
 // How far a body may end up from where an untouched run leaves it and still count as
 // not moved by a wasted shot.
@@ -195,8 +201,11 @@ struct Probe {
       case Kind::WasteOnly:
         // As many as any rating fires, one bullet kept so that the level runs on.
         return WithWaste(game::Solution{}, lv.total() - 1);
-      case Kind::Untouched:
-        return game::Solution{};
+      case Kind::Untouched: {
+        game::Solution s = WithWaste(game::Solution{}, lv.total() - 1);
+        for (auto& shot : s.shots) shot.aim = {kPanelX, kPanelY};
+        return s;
+      }
       case Kind::Sweep:
         return SweepShot(sweepPoints[static_cast<size_t>(t.index)]);
       case Kind::SweepNudge: {
@@ -540,7 +549,9 @@ int main(int argc, char** argv) {
     }
     // A rating earned after wasted shots counts only when those shots do nothing.
     std::string wasteNote = "do nothing";
-    if (waste && untouched) {
+    if (untouched && untouched->ammoLeft != lv.total()) {
+      wasteNote = "not run (the untouched run fired)";
+    } else if (waste && untouched) {
       std::string moved = Moved(*waste, *untouched);
       if (waste->won || waste->enemiesAlive != untouched->enemiesAlive)
         wasteNote = "KILL (" + std::to_string(untouched->enemiesAlive - waste->enemiesAlive) + " enemies)";
