@@ -38,6 +38,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/core/time.hpp"
 #include "game/level/solution_runner.hpp"
 #include "game/game_app.hpp"
 #include "random_play.hpp"
@@ -63,6 +64,9 @@ constexpr float kNudge = 0.1f;
 // How far a body may end up from where an untouched run leaves it and still count as
 // not moved by a wasted shot.
 constexpr float kStillTolerance = 0.05f;
+// When the places are taken (game seconds from the start): after the wasted shots and
+// their bullets are gone, before the shortest run (no shots at all) ends.
+constexpr double kPlacesAt = 9.0;
 // Bodies a wasted shot must not touch; the shooter's own arm follows the finger.
 const char* const kWatchedTags[] = {"Enemy", "NPC", "Obstacle", "Box", "TNT", "Rocket", "Ground"};
 
@@ -92,6 +96,24 @@ Outcome Play(int level, const game::Solution& solution, const fs::path& work, bo
   for (auto& a : args) argv.push_back(a.data());
   Outcome o;
   engine::AppConfig config = game::MakeAppConfig();
+  // Places are compared between runs of different lengths, so they are taken at the same
+  // game time in every run: movers and what they carry are then where they would be anyway.
+  bool placesTaken = false;
+  auto takePlaces = [&](engine::Runtime& rt) {
+    placesTaken = true;
+    for (const char* tag : kWatchedTags)
+      for (engine::Object* obj : rt.FindAllWithTag(tag)) {
+        const engine::Vec3 p = obj->transform().position();
+        o.places[obj->Path()] = {p.x, p.y};
+      }
+  };
+  if (wantPlaces) {
+    auto next = config.afterFrame;
+    config.afterFrame = [&, next](engine::Runtime& rt) {
+      if (!placesTaken && engine::Time::time() >= kPlacesAt) takePlaces(rt);
+      return next ? next(rt) : true;
+    };
+  }
   config.onExit = [&](engine::Runtime& rt) {
     for (game::SolutionRunner* r : rt.FindAll<game::SolutionRunner>(true)) {
       if (!r->finished()) continue;
@@ -104,12 +126,7 @@ Outcome Play(int level, const game::Solution& solution, const fs::path& work, bo
       o.ammoLeft = j.value("ammoLeft", 0);
       o.enemiesAlive = j.value("enemiesAlive", 0);
     }
-    if (wantPlaces)
-      for (const char* tag : kWatchedTags)
-        for (engine::Object* obj : rt.FindAllWithTag(tag)) {
-          const engine::Vec3 p = obj->transform().position();
-          o.places[obj->Path()] = {p.x, p.y};
-        }
+    if (wantPlaces && !placesTaken) takePlaces(rt);
     return 0;
   };
   const int rc = engine::RunApp(static_cast<int>(argv.size()), argv.data(), config);
