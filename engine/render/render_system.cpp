@@ -114,7 +114,9 @@ void RenderSystem::RenderFrame(RenderDevice& device, int width, int height) {
     SDL_RenderClear(r);
   }
   double now = runtime().time().time;
-  effects_ = runtime().FindAll<ParticleEffect>();
+  effects_.clear();
+  for (ParticleEffect* fx : runtime().GetSystem<ParticleEffects>().all())
+    if (!fx->IsDestroyed() && fx->gameObject().activeInHierarchy()) effects_.push_back(fx);
   for (Camera* cam : cams) {
     if (cam->clearFlags == CameraClear::SolidColor) {
       const Color& c = cam->backgroundColor;
