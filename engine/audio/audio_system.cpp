@@ -11,6 +11,8 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/resample.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/project_settings.hpp"
+#include "engine/core/project_settings.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/time.hpp"
 
@@ -216,7 +218,35 @@ AudioClip AudioSystem::MakeClip(std::string name, std::vector<int16_t> samples) 
   auto data = std::make_shared<AudioClipData>();
   data->name = std::move(name);
   data->variants[1000].samples = std::move(samples);
+  for (float pitch : preparedPitches()) Variant(*data, pitch);
   return AudioClip(std::move(data));
+}
+
+const std::vector<float>& AudioSystem::preparedPitches() {
+  if (pitchesRead_) return preparedPitches_;
+  pitchesRead_ = true;
+  preparedPitches_.clear();
+  const auto& raw = runtime().project().raw();
+  auto audio = raw.find("audio");
+  if (audio == raw.end() || !audio->is_object()) return preparedPitches_;
+  auto list = audio->find("preparedPitches");
+  if (list == audio->end()) return preparedPitches_;
+  const std::string where = "project settings: audio.preparedPitches";
+  if (!list->is_array()) {
+    LogError(where + " must be a list of pitches; none prepared");
+    return preparedPitches_;
+  }
+  for (size_t i = 0; i < list->size(); ++i) {
+    const auto& v = (*list)[i];
+    double p = v.is_number() ? v.template get<double>() : 0.0;
+    if (!v.is_number() || !std::isfinite(p) || p < AudioClip::kMinPitch || p > AudioClip::kMaxPitch) {
+      LogError(where + "[" + std::to_string(i) + "]: " + v.dump() + " is not a pitch from " +
+               std::to_string(AudioClip::kMinPitch) + " to " + std::to_string(AudioClip::kMaxPitch) + "; skipped");
+      continue;
+    }
+    preparedPitches_.push_back(static_cast<float>(p));
+  }
+  return preparedPitches_;
 }
 
 const std::vector<int16_t>& AudioSystem::Variant(AudioClipData& clip, float pitch) {

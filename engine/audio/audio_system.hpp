@@ -57,7 +57,12 @@ class AudioSystem : public System {
   void SetMasterVolume(float volume);
 
   AudioClip LoadClip(const std::string& name, std::string* error);
+  // A clip of decoded samples, with the variants for the project's prepared pitches made
+  // now: a pitched sound is then never resampled on the frame that plays it.
   AudioClip MakeClip(std::string name, std::vector<int16_t> samples);
+  // The pitches named in the project settings ("audio": {"preparedPitches": [...]}).
+  const std::vector<float>& preparedPitches();
+  void ProjectChanged() override { pitchesRead_ = false; }
   // The decoded clip resampled for a pitch, cached per clip and pitch.
   const std::vector<int16_t>& Variant(AudioClipData& clip, float pitch);
 
@@ -112,6 +117,8 @@ class AudioSystem : public System {
   std::map<uint64_t, Voice> voices_;       // by id: start order
   std::map<std::string, AudioClip> clips_;  // by asset name
   std::map<std::string, std::string> failed_;  // asset name -> why it did not load
+  std::vector<float> preparedPitches_;
+  bool pitchesRead_ = false;
 };
 
 // Static access for game code.
