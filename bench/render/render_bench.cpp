@@ -10,7 +10,6 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +32,10 @@
 #include "engine/render/sprite_drawer.hpp"
 
 using namespace engine;
+#include "bench/support/thread_clock.hpp"
+
+using bench::Median;
+using bench::ThreadSeconds;
 
 namespace {
 
@@ -185,18 +188,6 @@ void DirectOnce(Scene& s) {
   SDL_RenderGeometry(r, mesh->sdl, s.meshVerts.data(), static_cast<int>(s.meshVerts.size()), s.meshIdx.data(),
                      static_cast<int>(s.meshIdx.size()));
   Sync(r);
-}
-
-double ThreadSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
 }
 
 double g_ratio = 0;

@@ -107,6 +107,7 @@ void Transform::SetPosition(Vec3 p) {
 }
 
 Quat Transform::rotation() const {
+  if (!parent_) return localRotation_;
   // Kept with the world matrix: a chain of parents is walked once per change, not per call.
   LocalToWorld();
   return worldRotation_;

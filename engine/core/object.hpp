@@ -37,7 +37,8 @@ class Transform {
   void SetLocalPositionAndRotation(Vec3 p, Quat q);
 
   // World placement.
-  Vec3 position() const { return LocalToWorld().Translation(); }
+  // A root's world placement is its local one: no matrix needed.
+  Vec3 position() const { return parent_ ? LocalToWorld().Translation() : localPosition_; }
   void SetPosition(Vec3 p);
   Quat rotation() const;
   void SetRotation(Quat q);
