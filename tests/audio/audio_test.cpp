@@ -170,6 +170,16 @@ TEST_F(AudioTest, ProjectPitchesArePreparedWhenTheClipLoads) {
   ASSERT_TRUE(other);
   EXPECT_EQ(other.data()->variants.size(), 1u) << "a list that is not one prepares nothing";
   EXPECT_TRUE(log.Contains("must be a list of pitches"));
+
+  // By clip name: only the clips named get copies (each copy costs memory).
+  std::ofstream(dataDir / "assets" / "config" / "project.json")
+      << R"({"audio": {"preparedPitches": {"hit": [0.5, 2], "quiet": "loud"}}})";
+  rt->SetAssetsDir(dataDir / "assets");
+  WriteSineWav(Sound("hit.wav"), 44100, kFrames, 441);
+  WriteSineWav(Sound("plain.wav"), 44100, kFrames, 441);
+  EXPECT_EQ(AudioClip::Load("hit").data()->variants.size(), 3u);
+  EXPECT_EQ(AudioClip::Load("plain").data()->variants.size(), 1u);
+  EXPECT_TRUE(log.Contains("audio.preparedPitches.quiet must be a list"));
 }
 
 TEST_F(AudioTest, OneShotsOverlapWithoutCuttingEachOtherOff) {
