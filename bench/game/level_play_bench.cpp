@@ -1,6 +1,6 @@
 // Headless play of a whole level with its solution, as the level test plays it: frames
-// simulated per second of the main thread's CPU time, how many times faster than real
-// time that is, and the level's own peak memory (each play runs in a process of its own,
+// simulated per second of the main thread's CPU time (from the first frame on; the same
+// with start-up and loading as well), how many times faster than real time that is, and the level's own peak memory (each play runs in a process of its own,
 // so a level's figure is not the largest of the ones before it). Beside the frame, the
 // bare physics of the same play: the time Box2D itself spent in its world steps, so that
 // "engine/physics" is the cost of a frame over the physics it drives. Every play gets a
@@ -39,16 +39,21 @@ std::string SolutionFile(int level) {
 // Adds up what Box2D reports for each of its world steps (its own clock, in ms).
 class PhysicsClock : public engine::System {
  public:
+  // The frames' own time starts with the first frame (loading the level comes before).
+  void FrameBegin() override {
+    if (firstFrame < 0) firstFrame = ThreadSeconds();
+  }
   void PhysicsStep(float) override {
     if (auto* w = runtime().FindSystem<engine::PhysicsWorld>()) seconds += w->b2world().GetProfile().step / 1000.0;
   }
   int Order() const override { return 1 << 20; }  // after the world's own step
   double seconds = 0;
+  double firstFrame = -1;
 };
 
 struct PlayResult {
   long long frames = -1;
-  double cpu = 0, physics = 0;
+  double cpu = 0, frameCpu = 0, physics = 0;
   double peakMB = 0;
 };
 
@@ -70,7 +75,10 @@ PlayResult PlayHere(int level, const std::string& solution, const std::string& d
   auto onExit = config.onExit;
   config.onExit = [&out, &clock, onExit](engine::Runtime& rt) {
     out.frames = engine::Time::frameCount();
-    if (clock) out.physics = clock->seconds;
+    if (clock) {
+      out.physics = clock->seconds;
+      if (clock->firstFrame >= 0) out.frameCpu = ThreadSeconds() - clock->firstFrame;
+    }
     return onExit ? onExit(rt) : 0;
   };
   const int null = open("/dev/null", O_WRONLY);  // the outcome line would break the table
@@ -80,6 +88,18 @@ PlayResult PlayHere(int level, const std::string& solution, const std::string& d
   out.cpu = ThreadSeconds() - t0;
   if (rc != 0) out.frames = -1;
   return out;
+}
+
+// This process's peak resident memory so far (VmHWM), in MiB; 0 when unknown.
+double PeakMB() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb / 1024.0;
 }
 
 // One play in a child process, with that process's own peak memory.
@@ -95,6 +115,7 @@ PlayResult PlayInChild(int level, const std::string& solution) {
   if (pid == 0) {
     close(fds[0]);
     PlayResult r = PlayHere(level, solution, dataDir);
+    r.peakMB = PeakMB();
     (void)!write(fds[1], &r, sizeof r);
     _exit(0);
   }
@@ -105,7 +126,6 @@ PlayResult PlayInChild(int level, const std::string& solution) {
   int status = 0;
   rusage ru{};
   if (pid < 0 || wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status)) r.frames = -1;
-  r.peakMB = ru.ru_maxrss / 1024.0;
   std::error_code ec;
   std::filesystem::remove_all(dataDir, ec);
   return r;
@@ -121,7 +141,7 @@ void BM_PlayLevel(benchmark::State& state) {
     return;
   }
   long long frames = 0;
-  double cpu = 0, physics = 0, peak = 0;
+  double cpu = 0, frameCpu = 0, physics = 0, peak = 0;
   for (auto _ : state) {
     PlayResult r = PlayInChild(level, solution);
     if (r.frames < 0) {
@@ -130,14 +150,20 @@ void BM_PlayLevel(benchmark::State& state) {
     }
     frames += r.frames;
     cpu += r.cpu;
+    frameCpu += r.frameCpu;
     physics += r.physics;
     peak = std::max(peak, r.peakMB);
   }
-  state.counters["frames/s"] = frames / cpu;
-  state.counters["x realtime"] = frames / 60.0 / cpu;
+  if (frameCpu <= 0) {
+    state.SkipWithError("no frame was timed");
+    return;
+  }
+  state.counters["frames/s"] = frames / frameCpu;
+  state.counters["x realtime"] = frames / 60.0 / frameCpu;
+  state.counters["with start-up x realtime"] = frames / 60.0 / cpu;
   state.counters["peak MB"] = peak;
-  state.counters["physics share"] = physics / cpu;
-  double ratio = physics > 0 ? cpu / physics : 0;
+  state.counters["physics share"] = physics / frameCpu;
+  double ratio = physics > 0 ? frameCpu / physics : 0;
   state.counters["engine/physics"] = ratio;
   g_worstRatio = std::max(g_worstRatio, ratio);
 }
