@@ -34,9 +34,10 @@ bool EndsWithSvg(const std::string& s) {
 
 // Rounds a raster side up to a step of a quarter octave, so that a sprite drawn at
 // slowly changing sizes (camera zoom) reuses a few rasterisations.
-int RasterStep(float px) {
+int RasterStep(float px, bool down = false) {
   if (px <= 16) return 16;
-  float k = std::ceil(std::log2(px / 16.0f) * 4.0f - 1e-3f);
+  float q = std::log2(px / 16.0f) * 4.0f;
+  float k = down ? std::floor(q + 1e-3f) : std::ceil(q - 1e-3f);
   return std::min(kMaxRaster, static_cast<int>(std::lround(16.0f * std::exp2(k / 4.0f))));
 }
 
@@ -336,12 +337,14 @@ Texture* RenderDevice::ImageTexture(const std::string& asset, int w, int h) {
   }
   // A picture drawn larger than the screen is never seen whole at full detail: it gets
   // the screen's pixel count at most (a sky, a backdrop), its shape kept.
-  if (screenPixels_ > 0 && tw * th > static_cast<double>(screenPixels_)) {
+  bool capped = screenPixels_ > 0 && tw * th > static_cast<double>(screenPixels_);
+  if (capped) {
     double f = std::sqrt(static_cast<double>(screenPixels_) / (tw * th));
     tw *= f;
     th *= f;
   }
-  std::pair<int, int> key{RasterStep(static_cast<float>(tw)), RasterStep(static_cast<float>(th))};
+  // Steps up to keep detail; down where capped, so that the cap holds.
+  std::pair<int, int> key{RasterStep(static_cast<float>(tw), capped), RasterStep(static_cast<float>(th), capped)};
   auto it = e.bySize.find(key);
   if (it != e.bySize.end()) {
     it->second.lastUsed = frame_;

@@ -135,11 +135,12 @@ TEST_F(SvgRasterTest, PictureLargerThanTheScreenGetsTheScreensPixelsAtMost) {
   Sprite({400, 100});  // 14400 x 3600 pixels if drawn at full detail
   Render();
   long long px = device->imagePixels();
-  EXPECT_GT(px, 0);
-  // The steps may round each side up by a fifth.
-  EXPECT_LE(px, static_cast<long long>(kW * kH * 1.2 * 1.2));
-  EXPECT_COLOR(AtWorld(-3, 0), Color(1, 0, 0));
-  EXPECT_COLOR(AtWorld(3, 0), Color(0, 0, 1));
+  EXPECT_LE(px, static_cast<long long>(kW * kH));
+  EXPECT_GT(px, static_cast<long long>(kW * kH / (1.2 * 1.2))) << "within a step of it";
+  // Near the screen's edges: the seam is stretched 36 times, and a software renderer's
+  // texture coordinates over so large a quad are only good to a few texels.
+  EXPECT_COLOR(AtWorld(-8, 0), Color(1, 0, 0));
+  EXPECT_COLOR(AtWorld(8, 0), Color(0, 0, 1));
 }
 
 TEST_F(SvgRasterTest, SizesNoLongerDrawnAreFreed) {
