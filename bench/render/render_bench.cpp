@@ -1,11 +1,17 @@
-// Drawing cost of the engine against the same picture drawn straight with SDL, in one
-// run: 1,000 textured sprites, 50 lines and 10 meshes on a 1280x720 offscreen target.
-// Each frame ends by reading one pixel back, so that the renderer has really drawn.
-// The last line printed is the ratio of the two (goal: at most 1.2).
+// Drawing cost of the engine against the same picture drawn straight with SDL, batched
+// by hand as a careful programmer would (one geometry call per texture: sprites, lines,
+// meshes), in one run: 1,000 textured sprites, 50 lines and 10 meshes on a 1280x720
+// offscreen target. Each frame ends by reading one pixel back, so that the renderer has
+// really drawn. The two are run interleaved, frame by frame in alternating order, and
+// timed by the main thread's CPU time (without a display SDL draws on that thread), so
+// that other work on a shared machine weighs on both alike. The last line printed is
+// the ratio of the medians (goal: at most 1.2).
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +32,10 @@
 #include "engine/render/sprite_drawer.hpp"
 
 using namespace engine;
+#include "bench/support/thread_clock.hpp"
+
+using bench::Median;
+using bench::ThreadSeconds;
 
 namespace {
 
@@ -42,14 +52,14 @@ struct Scene {
   SDL_Texture* target = nullptr;
   // What the direct path draws: the same shapes, already in screen pixels.
   struct Quad {
-    SDL_FRect dst;
-    double angle;
+    SDL_FPoint centre;
+    float half;   // pixels
+    float angle;  // radians, counter-clockwise on screen
   };
   std::vector<Quad> quads;
-  std::vector<SDL_Vertex> lineVerts, meshVerts;
-  std::vector<int> meshIdx;
-  SDL_Texture* spriteTex = nullptr;
-  SDL_Texture* meshTex = nullptr;
+  std::vector<SDL_Vertex> spriteVerts, lineVerts, meshVerts;
+  std::vector<int> spriteIdx, meshIdx;
+  int spritePx = 0, meshPx = 0;
 };
 
 Scene* g_scene = nullptr;
@@ -90,11 +100,11 @@ bool Build(Scene& s) {
     auto* sd = o->AddComponent<SpriteDrawer>();
     sd->sprite = kSpriteArt;
     sd->size = {spriteSize, spriteSize};
-    SDL_FPoint c = ToScreen(p);
-    float px = spriteSize * kPpu;
-    // SDL turns clockwise on screen; the engine's degrees turn counter-clockwise.
-    s.quads.push_back({{c.x - px / 2, c.y - px / 2, px, px}, -angle});
+    s.quads.push_back({ToScreen(p), spriteSize * kPpu * 0.5f, angle * kDeg2Rad});
+    int b = 4 * i;
+    s.spriteIdx.insert(s.spriteIdx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
   }
+  s.spriteVerts.resize(4 * s.quads.size());
   for (int i = 0; i < kLines; ++i) {
     auto* ld = s.rt->CreateObject("Line")->AddComponent<LineDrawer>();
     ld->sortingOrder = 1;
@@ -136,8 +146,10 @@ bool Build(Scene& s) {
     for (int idx : m.triangles) s.meshIdx.push_back(base + idx);
   }
   // The same textures for both paths, rasterised as the engine does for these sizes.
-  s.spriteTex = s.device->ImageTexture(kSpriteArt, static_cast<int>(spriteSize * kPpu), static_cast<int>(spriteSize * kPpu))->sdl;
-  s.meshTex = s.device->ImageTexture(kMeshArt, static_cast<int>(2 * kPpu), static_cast<int>(2 * kPpu))->sdl;
+  s.spritePx = static_cast<int>(std::ceil(spriteSize * kPpu));
+  s.meshPx = static_cast<int>(std::ceil(2 * kPpu));
+  if (!s.device->ImageTexture(kSpriteArt, s.spritePx, s.spritePx) || !s.device->ImageTexture(kMeshArt, s.meshPx, s.meshPx))
+    return false;
   s.rt->Frame(1.0 / 60);
   return true;
 }
@@ -149,45 +161,61 @@ void Sync(SDL_Renderer* r) {
   benchmark::DoNotOptimize(px);
 }
 
-void EngineFrame(benchmark::State& state) {
-  Scene& s = *g_scene;
-  SDL_Renderer* r = s.device->renderer();
-  RenderSystem& rs = s.rt->GetSystem<RenderSystem>();
-  SDL_SetRenderTarget(r, s.target);
-  for (auto _ : state) {
-    rs.RenderFrame(*s.device, kW, kH);
-    Sync(r);
-  }
-  SDL_SetRenderTarget(r, nullptr);
-  state.counters["drawables"] = static_cast<double>(rs.drawerCount());
+void EngineOnce(Scene& s) {
+  s.rt->GetSystem<RenderSystem>().RenderFrame(*s.device, kW, kH);
+  Sync(s.device->renderer());
 }
 
-void DirectFrame(benchmark::State& state) {
+void DirectOnce(Scene& s) {
+  SDL_Renderer* r = s.device->renderer();
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  // Every sprite's corners turned and placed, then one call for all of them.
+  for (size_t i = 0; i < s.quads.size(); ++i) {
+    const Scene::Quad& q = s.quads[i];
+    float c = std::cos(q.angle) * q.half, sn = std::sin(q.angle) * q.half;
+    // Screen y points down: a counter-clockwise turn negates the sine's share of y.
+    const float dx[4] = {-c + sn, c + sn, c - sn, -c - sn}, dy[4] = {sn + c, -sn + c, -sn - c, sn - c};
+    static const float u[4] = {0, 1, 1, 0}, v[4] = {1, 1, 0, 0};
+    for (int k = 0; k < 4; ++k)
+      s.spriteVerts[4 * i + k] = {{q.centre.x + dx[k], q.centre.y + dy[k]}, {255, 255, 255, 255}, {u[k], v[k]}};
+  }
+  Texture* sprite = s.device->ImageTexture(kSpriteArt, s.spritePx, s.spritePx);
+  Texture* mesh = s.device->ImageTexture(kMeshArt, s.meshPx, s.meshPx);
+  SDL_RenderGeometry(r, sprite->sdl, s.spriteVerts.data(), static_cast<int>(s.spriteVerts.size()), s.spriteIdx.data(),
+                     static_cast<int>(s.spriteIdx.size()));
+  SDL_RenderGeometry(r, nullptr, s.lineVerts.data(), static_cast<int>(s.lineVerts.size()), nullptr, 0);
+  SDL_RenderGeometry(r, mesh->sdl, s.meshVerts.data(), static_cast<int>(s.meshVerts.size()), s.meshIdx.data(),
+                     static_cast<int>(s.meshIdx.size()));
+  Sync(r);
+}
+
+double g_ratio = 0;
+
+// One iteration: an engine frame and a direct frame, the order swapped every time.
+void Interleaved(benchmark::State& state) {
   Scene& s = *g_scene;
   SDL_Renderer* r = s.device->renderer();
   SDL_SetRenderTarget(r, s.target);
+  std::vector<double> engine, direct;
+  bool engineFirst = true;
   for (auto _ : state) {
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    for (const auto& q : s.quads) SDL_RenderCopyExF(r, s.spriteTex, nullptr, &q.dst, q.angle, nullptr, SDL_FLIP_NONE);
-    SDL_RenderGeometry(r, nullptr, s.lineVerts.data(), static_cast<int>(s.lineVerts.size()), nullptr, 0);
-    SDL_RenderGeometry(r, s.meshTex, s.meshVerts.data(), static_cast<int>(s.meshVerts.size()), s.meshIdx.data(),
-                       static_cast<int>(s.meshIdx.size()));
-    Sync(r);
+    for (int k = 0; k < 2; ++k) {
+      bool isEngine = (k == 0) == engineFirst;
+      double t0 = ThreadSeconds();
+      if (isEngine) EngineOnce(s);
+      else DirectOnce(s);
+      (isEngine ? engine : direct).push_back(ThreadSeconds() - t0);
+    }
+    engineFirst = !engineFirst;
   }
   SDL_SetRenderTarget(r, nullptr);
+  double e = Median(engine), d = Median(direct);
+  state.counters["engine_ms"] = e * 1e3;
+  state.counters["direct_ms"] = d * 1e3;
+  state.counters["drawables"] = static_cast<double>(s.rt->GetSystem<RenderSystem>().drawerCount());
+  g_ratio = d > 0 ? e / d : 0;
 }
-
-class Collect : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        seconds[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
 
 }  // namespace
 
@@ -197,19 +225,18 @@ int main(int argc, char** argv) {
   Scene scene;
   g_scene = &scene;
   if (!Build(scene)) return 1;
-  benchmark::RegisterBenchmark("render/engine", EngineFrame)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-  benchmark::RegisterBenchmark("render/direct", DirectFrame)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-  Collect reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double e = reporter.seconds["render/engine"], d = reporter.seconds["render/direct"];
+  benchmark::RegisterBenchmark("render/engine_and_direct_interleaved", Interleaved)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(4);
+  benchmark::RunSpecifiedBenchmarks();
   SDL_DestroyTexture(scene.target);
   scene.rt.reset();
   scene.device.reset();
   benchmark::Shutdown();
-  if (e <= 0 || d <= 0) {
-    std::printf("engine/direct ratio: n/a\n");
+  if (g_ratio <= 0) {
+    std::printf("engine/hand-batched ratio: n/a\n");
     return 1;
   }
-  std::printf("engine/direct ratio: %.2f\n", e / d);
+  std::printf("engine/hand-batched ratio (median main-thread CPU per frame): %.2f\n", g_ratio);
   return 0;
 }

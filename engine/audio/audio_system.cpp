@@ -11,6 +11,8 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/resample.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/project_settings.hpp"
+#include "engine/core/project_settings.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/time.hpp"
 
@@ -216,7 +218,54 @@ AudioClip AudioSystem::MakeClip(std::string name, std::vector<int16_t> samples) 
   auto data = std::make_shared<AudioClipData>();
   data->name = std::move(name);
   data->variants[1000].samples = std::move(samples);
+  for (float pitch : PreparedPitches(data->name)) Variant(*data, pitch);
   return AudioClip(std::move(data));
+}
+
+namespace {
+// A list of pitches from the settings; a bad entry is skipped with a line.
+std::vector<float> ReadPitchList(const nlohmann::json& list, const std::string& where) {
+  std::vector<float> out;
+  if (!list.is_array()) {
+    LogError(where + " must be a list of pitches; none prepared");
+    return out;
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    const auto& v = list[i];
+    double p = v.is_number() ? v.template get<double>() : 0.0;
+    if (!v.is_number() || !std::isfinite(p) || p < AudioClip::kMinPitch || p > AudioClip::kMaxPitch) {
+      LogError(where + "[" + std::to_string(i) + "]: " + v.dump() + " is not a pitch from " +
+               std::to_string(AudioClip::kMinPitch) + " to " + std::to_string(AudioClip::kMaxPitch) + "; skipped");
+      continue;
+    }
+    out.push_back(static_cast<float>(p));
+  }
+  return out;
+}
+}  // namespace
+
+const std::vector<float>& AudioSystem::PreparedPitches(const std::string& clip) {
+  static const std::vector<float> kNone;
+  if (!pitchesRead_) {
+    pitchesRead_ = true;
+    allClipPitches_.clear();
+    clipPitches_.clear();
+    const auto& raw = runtime().project().raw();
+    auto audio = raw.find("audio");
+    auto list = audio != raw.end() && audio->is_object() ? audio->find("preparedPitches") : raw.end();
+    if (audio != raw.end() && audio->is_object() && list != audio->end()) {
+      const std::string where = "project settings: audio.preparedPitches";
+      if (list->is_object()) {
+        for (auto it = list->begin(); it != list->end(); ++it)
+          clipPitches_[it.key()] = ReadPitchList(it.value(), where + "." + it.key());
+      } else {
+        allClipPitches_ = ReadPitchList(*list, where);
+      }
+    }
+  }
+  auto it = clipPitches_.find(clip);
+  if (it != clipPitches_.end()) return it->second;
+  return clipPitches_.empty() ? allClipPitches_ : kNone;
 }
 
 const std::vector<int16_t>& AudioSystem::Variant(AudioClipData& clip, float pitch) {

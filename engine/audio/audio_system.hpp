@@ -57,7 +57,13 @@ class AudioSystem : public System {
   void SetMasterVolume(float volume);
 
   AudioClip LoadClip(const std::string& name, std::string* error);
+  // A clip of decoded samples, with the variants for the project's prepared pitches made
+  // now: a pitched sound is then never resampled on the frame that plays it.
   AudioClip MakeClip(std::string name, std::vector<int16_t> samples);
+  // The pitches the project settings prepare for a clip: "audio": {"preparedPitches":
+  // [...]} for every clip, or {"clip name": [...], ...} for the clips named.
+  const std::vector<float>& PreparedPitches(const std::string& clip);
+  void ProjectChanged() override { pitchesRead_ = false; }
   // The decoded clip resampled for a pitch, cached per clip and pitch.
   const std::vector<int16_t>& Variant(AudioClipData& clip, float pitch);
 
@@ -112,6 +118,9 @@ class AudioSystem : public System {
   std::map<uint64_t, Voice> voices_;       // by id: start order
   std::map<std::string, AudioClip> clips_;  // by asset name
   std::map<std::string, std::string> failed_;  // asset name -> why it did not load
+  std::vector<float> allClipPitches_;
+  std::map<std::string, std::vector<float>> clipPitches_;
+  bool pitchesRead_ = false;
 };
 
 // Static access for game code.

@@ -22,6 +22,15 @@ class Runtime;
 struct Contact;
 class Shape;
 
+// The per-frame hooks, as bits: a component is called only for the hooks its type
+// overrides (see RICO_COMPONENT).
+enum HookBits : unsigned {
+  kHookStep = 1u << 0,
+  kHookUpdate = 1u << 1,
+  kHookLateUpdate = 1u << 2,
+  kAllHooks = kHookStep | kHookUpdate | kHookLateUpdate,
+};
+
 class Component : public Tracked {
  public:
   Component() = default;
@@ -97,6 +106,10 @@ class Component : public Tracked {
   bool destroyed_ = false;    // queued for destruction
   bool registered_ = false;   // in the runtime's dispatch list
   size_t dispatchSlot_ = static_cast<size_t>(-1);  // index in that list
+  // Index in each of the registry's per-hook lists (step, update, late update, not yet
+  // started), or none.
+  size_t hookSlot_[4] = {static_cast<size_t>(-1), static_cast<size_t>(-1), static_cast<size_t>(-1),
+                         static_cast<size_t>(-1)};
 };
 
 // A behaviour is a component with game logic; the names are kept apart for readers.

@@ -268,17 +268,18 @@ void Lifecycle::SetApplicationPaused(bool paused) {
 
 void Lifecycle::RunStarts() {
   // Index loop: OnStart may create objects, which then start in this same pass.
-  const auto& list = objects_.components();
+  const auto& list = objects_.list(ObjectRegistry::kNotStartedList);
   for (size_t i = 0; i < list.size(); ++i) {
     Component* c = list[i];
     if (!c || c->started_ || !c->created_ || c->destroyed_ || !c->enabledState_) continue;
     c->started_ = true;
+    objects_.Started(c);
     c->OnStart();
   }
 }
 
-void Lifecycle::ForEachBehaviour(void (Component::*fn)()) {
-  const auto& list = objects_.components();
+void Lifecycle::ForEachBehaviour(ObjectRegistry::List which, void (Component::*fn)()) {
+  const auto& list = objects_.list(which);
   size_t n = list.size();  // those added now get their turn next frame
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
@@ -295,7 +296,7 @@ void Lifecycle::RunFixedSteps() {
     ++time_.stepCount;
     time_.fixedTime += dt;
     time_.inFixedStep = true;
-    ForEachBehaviour(&Component::OnStep);
+    ForEachBehaviour(ObjectRegistry::kStepList, &Component::OnStep);
     for (System* s : std::vector<System*>(systems_)) s->PhysicsStep(dt);
     time_.inFixedStep = false;
     scheduler_.RunAfterStep();
@@ -317,9 +318,9 @@ void Lifecycle::RunFrame(double realSeconds) {
   RunStarts();
   RunFixedSteps();
   RunStarts();
-  ForEachBehaviour(&Component::OnUpdate);
+  ForEachBehaviour(ObjectRegistry::kUpdateList, &Component::OnUpdate);
   scheduler_.RunDue();
-  ForEachBehaviour(&Component::OnLateUpdate);
+  ForEachBehaviour(ObjectRegistry::kLateUpdateList, &Component::OnLateUpdate);
   for (System* s : std::vector<System*>(systems_)) s->Draw();
   scheduler_.RunEndOfFrame();
   ProcessDestroyQueue(false);

@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "engine/core/object.hpp"
+#include "engine/core/object_registry.hpp"
 #include "engine/core/time.hpp"
 
 namespace engine {
 
-class ObjectRegistry;
 class Scheduler;
 class System;
 
@@ -78,7 +78,8 @@ class Lifecycle {
 
   void RunStarts();
   void RunFixedSteps();
-  void ForEachBehaviour(void (Component::*fn)());
+  // The hook of every started, enabled component on one of the registry's lists.
+  void ForEachBehaviour(ObjectRegistry::List which, void (Component::*fn)());
   void DestroyComponentNow(Component* c);
   void SendEnable(Object& o, bool enable);
   void TryEnable(Component& c);

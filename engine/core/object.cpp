@@ -77,6 +77,11 @@ void Transform::SetLocalRotation(Quat q) {
   localRotation_ = q.Normalized();
   MarkDirty();
 }
+void Transform::SetLocalPositionAndRotation(Vec3 p, Quat q) {
+  localPosition_ = p;
+  localRotation_ = q.Normalized();
+  MarkDirty();
+}
 void Transform::SetLocalScale(Vec3 s) {
   localScale_ = s;
   MarkDirty();
@@ -85,7 +90,13 @@ void Transform::SetLocalScale(Vec3 s) {
 const Mat4& Transform::LocalToWorld() const {
   if (dirty_) {
     Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
-    world_ = parent_ ? parent_->LocalToWorld() * local : local;
+    if (parent_) {
+      world_ = parent_->LocalToWorld() * local;
+      worldRotation_ = parent_->worldRotation_ * localRotation_;  // current after the call above
+    } else {
+      world_ = local;
+      worldRotation_ = localRotation_;
+    }
     dirty_ = false;
   }
   return world_;
@@ -96,7 +107,10 @@ void Transform::SetPosition(Vec3 p) {
 }
 
 Quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  if (!parent_) return localRotation_;
+  // Kept with the world matrix: a chain of parents is walked once per change, not per call.
+  LocalToWorld();
+  return worldRotation_;
 }
 
 void Transform::SetRotation(Quat q) {

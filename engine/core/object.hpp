@@ -33,9 +33,12 @@ class Transform {
   void SetLocalEulerAngles(Vec3 deg) { SetLocalRotation(Quat::Euler(deg)); }
   Vec3 localScale() const { return localScale_; }
   void SetLocalScale(Vec3 s);
+  // Both at once: the subtree is marked moved once.
+  void SetLocalPositionAndRotation(Vec3 p, Quat q);
 
   // World placement.
-  Vec3 position() const { return LocalToWorld().Translation(); }
+  // A root's world placement is its local one: no matrix needed.
+  Vec3 position() const { return parent_ ? LocalToWorld().Translation() : localPosition_; }
   void SetPosition(Vec3 p);
   Quat rotation() const;
   void SetRotation(Quat q);
@@ -96,6 +99,7 @@ class Transform {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   mutable Mat4 world_;
+  mutable Quat worldRotation_;  // with world_, while !dirty_
   mutable bool dirty_ = true;
   unsigned long long changeCount_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "engine/core/object_registry.hpp"
 
+#include "engine/core/reflect.hpp"
+
 namespace engine {
 
 Object* ObjectRegistry::NewObject(std::string name, Transform* parent, bool staged, int sceneId) {
@@ -27,11 +29,31 @@ void ObjectRegistry::Release(Object* o) {
   }
 }
 
+void ObjectRegistry::Add(List l, Component* c) {
+  c->hookSlot_[l] = lists_[l].size();
+  lists_[l].push_back(c);
+}
+
+void ObjectRegistry::Remove(List l, Component* c) {
+  size_t slot = c->hookSlot_[l];
+  if (slot < lists_[l].size() && lists_[l][slot] == c) {
+    lists_[l][slot] = nullptr;
+    needsCompact_ = true;
+  }
+  c->hookSlot_[l] = kNoSlot;
+}
+
 void ObjectRegistry::Register(Component* c) {
   if (c->registered_) return;
   c->registered_ = true;
   c->dispatchSlot_ = components_.size();
   components_.push_back(c);
+  // Most components implement none of the per-frame hooks; they are never visited.
+  unsigned hooks = c->Type().HooksOf(*c);
+  if (hooks & kHookStep) Add(kStepList, c);
+  if (hooks & kHookUpdate) Add(kUpdateList, c);
+  if (hooks & kHookLateUpdate) Add(kLateUpdateList, c);
+  if (!c->started_) Add(kNotStartedList, c);
 }
 
 void ObjectRegistry::Unregister(Component* c) {
@@ -41,12 +63,17 @@ void ObjectRegistry::Unregister(Component* c) {
     needsCompact_ = true;
   }
   c->dispatchSlot_ = kNoSlot;
+  for (int l = 0; l < 4; ++l) Remove(static_cast<List>(l), c);
 }
 
 void ObjectRegistry::Compact() {
   if (!needsCompact_) return;
   std::erase(components_, nullptr);
   for (size_t i = 0; i < components_.size(); ++i) components_[i]->dispatchSlot_ = i;
+  for (int l = 0; l < 4; ++l) {
+    std::erase(lists_[l], nullptr);
+    for (size_t i = 0; i < lists_[l].size(); ++i) lists_[l][i]->hookSlot_[l] = i;
+  }
   std::erase_if(objects_, [](auto& o) { return o == nullptr; });
   for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->registrySlot_ = i;
   needsCompact_ = false;

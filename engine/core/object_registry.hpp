@@ -31,6 +31,12 @@ class ObjectRegistry {
 
   // The dispatch list in creation order; may hold empty slots until Compact.
   const std::vector<Component*>& components() const { return components_; }
+  // The per-frame lists, in creation order, with empty slots until Compact: components
+  // whose type overrides OnStep, OnUpdate or OnLateUpdate, and those not yet started.
+  enum List { kStepList = 0, kUpdateList = 1, kLateUpdateList = 2, kNotStartedList = 3 };
+  const std::vector<Component*>& list(List l) const { return lists_[l]; }
+  // Takes a component off the not-started list (it has started).
+  void Started(Component* c) { Remove(kNotStartedList, c); }
   // Every object held, roots and children, staged ones too; may hold empty slots.
   const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
 
@@ -60,8 +66,11 @@ class ObjectRegistry {
 
  private:
   static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  void Add(List l, Component* c);
+  void Remove(List l, Component* c);
   std::vector<std::unique_ptr<Object>> objects_;  // owner; null slots compacted later
   std::vector<Component*> components_;            // dispatch list in creation order
+  std::vector<Component*> lists_[4];
   bool needsCompact_ = false;
 };
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -63,6 +64,11 @@ class TypeInfo {
   std::function<void*(Component*)> cast;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
+  // The C++ class this table describes, and the per-frame hooks it overrides. A class
+  // derived from it without a table of its own is a different class: it gets every hook.
+  const std::type_info* cppType = nullptr;
+  unsigned hooks = kAllHooks;
+  unsigned HooksOf(const Component& c) const { return cppType && *cppType == typeid(c) ? hooks : kAllHooks; }
 
   // Own fields first, then the base's (a derived table may shadow a base field).
   const FieldInfo* FindField(std::string_view n, const TypeInfo** owner = nullptr) const;
@@ -227,11 +233,23 @@ class TypeBuilder {
   TypeInfo& info_;
 };
 
+namespace detail {
+// &T::OnUpdate names the class that last declared the hook: Component's own means T
+// and its bases leave it empty.
+constexpr bool Overrides(void (Component::*)()) { return false; }
+template <class C>
+constexpr bool Overrides(void (C::*)()) {
+  return true;
+}
+}  // namespace detail
+
 template <class T, class Base>
-const TypeInfo& MakeTypeInfo(const char* name) {
-  static TypeInfo info = [name] {
+const TypeInfo& MakeTypeInfo(const char* name, unsigned hooks = kAllHooks) {
+  static TypeInfo info = [name, hooks] {
     TypeInfo i;
     i.name = name;
+    i.cppType = &typeid(T);
+    i.hooks = hooks;
     if constexpr (!std::is_same_v<Base, Component>) i.base = &Base::StaticType();
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
       i.create = [] { return std::unique_ptr<Component>(new T()); };
@@ -254,7 +272,10 @@ struct TypeRegistrar {
 #define RICO_COMPONENT(Type_, Base_)                                             \
  public:                                                                         \
   static const ::engine::TypeInfo& StaticType() {                                \
-    return ::engine::MakeTypeInfo<Type_, Base_>(#Type_);                         \
+    return ::engine::MakeTypeInfo<Type_, Base_>(                                 \
+        #Type_, (::engine::detail::Overrides(&Type_::OnStep) ? ::engine::kHookStep : 0u) |          \
+                    (::engine::detail::Overrides(&Type_::OnUpdate) ? ::engine::kHookUpdate : 0u) |  \
+                    (::engine::detail::Overrides(&Type_::OnLateUpdate) ? ::engine::kHookLateUpdate : 0u)); \
   }                                                                              \
   const ::engine::TypeInfo& Type() const override { return StaticType(); }       \
                                                                                  \

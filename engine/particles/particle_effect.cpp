@@ -13,6 +13,7 @@
 namespace engine {
 
 RICO_REGISTER(ParticleEffect)
+RICO_SERVICE(ParticleEffects)
 
 void FieldCodec<FloatRange>::Read(const Json& j, FloatRange& v, ReadContext&) {
   if (j.is_number()) {
@@ -121,6 +122,12 @@ Color ParticleEffect::ColorAt(float t) const {
 }
 
 // ---------------------------------------------------------------- control
+
+void ParticleEffect::OnCreate() { Runtime::Current().GetSystem<ParticleEffects>().Add(this); }
+
+void ParticleEffect::OnDestroy() {
+  if (auto* list = Runtime::Current().FindSystem<ParticleEffects>()) list->Remove(this);
+}
 
 void ParticleEffect::OnEnable() {
   space_ = simulationSpace;

@@ -26,6 +26,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/reflect.hpp"
+#include "engine/core/runtime.hpp"
 
 namespace engine {
 
@@ -86,6 +87,20 @@ struct ParticleView {
   float size = 1;      // world units across
   float rotation = 0;  // degrees about z
   Color color;
+};
+
+class ParticleEffect;
+
+// Every effect of a runtime, in the order they were made, for whatever draws them:
+// effects join at creation and leave at destruction, so no one searches the scene.
+class ParticleEffects : public System {
+ public:
+  const std::vector<ParticleEffect*>& all() const { return effects_; }
+  void Add(ParticleEffect* fx) { effects_.push_back(fx); }
+  void Remove(ParticleEffect* fx) { std::erase(effects_, fx); }
+
+ private:
+  std::vector<ParticleEffect*> effects_;
 };
 
 class ParticleEffect : public Component {
@@ -159,8 +174,10 @@ class ParticleEffect : public Component {
   static void Describe(TypeBuilder<ParticleEffect>& t);
 
  protected:
+  void OnCreate() override;
   void OnEnable() override;
   void OnUpdate() override;
+  void OnDestroy() override;
 
  private:
   struct Particle {

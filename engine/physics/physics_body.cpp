@@ -235,7 +235,26 @@ void PhysicsBody::WriteTransform() {
   float s = xf.q.s * baseCos_ - xf.q.c * baseSin_;
   Transform& t = *tf_;
   Quat turn = TurnZ(c, s);
-  t.SetPositionAndRotation({xf.p.x, xf.p.y, baseZ_}, baseIsIdentity_ ? turn : turn * baseRotation_);
+  Quat world = baseIsIdentity_ ? turn : turn * baseRotation_;
+  Transform* parent = t.parent();
+  if (!parent) {
+    t.SetPositionAndRotation({xf.p.x, xf.p.y, baseZ_}, world);
+  } else {
+    // A part nested in another (a figure's limbs): its place in the parent's frame by
+    // the inverse of the parent's planar placement, as long as that keeps z apart.
+    const Mat4& pm = parent->LocalToWorld();
+    const Affine2 pa = PlanarOf(pm);
+    float det = pa.Det();
+    bool planar = pm.m[0][2] == 0 && pm.m[1][2] == 0 && pm.m[2][0] == 0 && pm.m[2][1] == 0 &&
+                  std::fabs(pm.m[2][2]) > 1e-12f && std::fabs(det) > 1e-12f;
+    if (!planar) {
+      t.SetPositionAndRotation({xf.p.x, xf.p.y, baseZ_}, world);
+    } else {
+      float inv = 1.0f / det, dx = xf.p.x - pa.tx, dy = xf.p.y - pa.ty;
+      Vec3 local{(pa.d * dx - pa.c * dy) * inv, (pa.a * dy - pa.b * dx) * inv, (baseZ_ - pm.m[2][3]) / pm.m[2][2]};
+      t.SetLocalPositionAndRotation(local, parent->rotation().Inverse() * world);
+    }
+  }
   syncedCount_ = t.changeCount();
   written_[0] = xf.p.x;
   written_[1] = xf.p.y;

@@ -6,16 +6,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/render/svg_source.hpp"
 
 namespace engine {
 
 namespace {
-// Text textures unused for this many frames are freed (pop-ups, changing counters).
+// Text textures and rasters unused for this many frames are freed (pop-ups, changing
+// counters, a picture drawn at another size while the camera zooms).
 constexpr long long kTextKeepFrames = 120;
+constexpr long long kRasterKeepFrames = 120;
 // Rasterised pictures never exceed this many pixels on a side.
 constexpr int kMaxRaster = 4096;
 
@@ -26,11 +32,12 @@ bool EndsWithSvg(const std::string& s) {
   return ext == ".svg";
 }
 
-// Rounds a raster width up to a step of a quarter octave, so that a sprite drawn at
+// Rounds a raster side up to a step of a quarter octave, so that a sprite drawn at
 // slowly changing sizes (camera zoom) reuses a few rasterisations.
-int RasterStep(float px) {
+int RasterStep(float px, bool down = false) {
   if (px <= 16) return 16;
-  float k = std::ceil(std::log2(px / 16.0f) * 4.0f - 1e-3f);
+  float q = std::log2(px / 16.0f) * 4.0f;
+  float k = down ? std::floor(q + 1e-3f) : std::ceil(q - 1e-3f);
   return std::min(kMaxRaster, static_cast<int>(std::lround(16.0f * std::exp2(k / 4.0f))));
 }
 
@@ -49,16 +56,39 @@ SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
 }
 }  // namespace
 
+namespace {
+// Without a display (SDL's offscreen or dummy video) GL would be a software rasteriser
+// too (Mesa's llvmpipe), whose compiler alone holds some 60 MB and takes its time to
+// load; SDL's own software renderer draws the same triangles without it. A renderer
+// named in SDL_RENDER_DRIVER is still honoured.
+bool DrawsWithoutGl() {
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER)) return false;
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d && (std::strcmp(d, "offscreen") == 0 || std::strcmp(d, "dummy") == 0);
+}
+}  // namespace
+
 void KeepGraphicsLoaded() {
   // When the last GL user lets go, the GL driver is unloaded; what it kept until then
   // would show as leaks of no known origin in the sanitizer build, hiding real ones.
   // One hold on video and GL is kept until the process ends.
   static const bool held = [] {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    SDL_GL_LoadLibrary(nullptr);  // no GL (software drawing) is fine
+    if (!DrawsWithoutGl()) SDL_GL_LoadLibrary(nullptr);  // no GL (software drawing) is fine
     return true;
   }();
   (void)held;
+}
+
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+  if (DrawsWithoutGl()) {
+    // Else SDL would show the window's pixels through a GL texture, loading GL anyway.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
+  SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  return r;
 }
 
 Color Image::At(int x, int y) const {
@@ -78,6 +108,47 @@ bool Image::SavePng(const std::filesystem::path& file) const {
   return rc == 0;
 }
 
+namespace {
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  out = ss.str();
+  return !f.bad();
+}
+
+// An image file's own size; an SVG's from its attributes (its text kept in *svgText
+// when asked for), a bitmap's by decoding it. False with the reason in *problem.
+bool ReadImageSize(const std::string& path, bool svg, int& w, int& h, std::string* svgText, std::string& problem) {
+  if (svg) {
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
+      problem = "it cannot be opened";
+      return false;
+    }
+    SvgSize size = ReadSvgSize(text);
+    if (!size.ok) {
+      problem = size.problem;
+      return false;
+    }
+    w = std::max(1, static_cast<int>(std::lround(size.width)));
+    h = std::max(1, static_cast<int>(std::lround(size.height)));
+    if (svgText) *svgText = std::move(text);
+    return true;
+  }
+  SDL_Surface* s = IMG_Load(path.c_str());
+  if (!s) {
+    problem = IMG_GetError();
+    return false;
+  }
+  w = s->w;
+  h = s->h;
+  SDL_FreeSurface(s);
+  return true;
+}
+}  // namespace
+
 Vec2 ImageNaturalSize(const std::string& asset) {
   static std::unordered_map<std::string, Vec2> cache;
   if (asset.empty()) return {};
@@ -87,10 +158,12 @@ Vec2 ImageNaturalSize(const std::string& asset) {
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   Vec2 size{};
-  if (SDL_Surface* s = IMG_Load(key.c_str())) {
-    size = {static_cast<float>(s->w), static_cast<float>(s->h)};
-    SDL_FreeSurface(s);
-  }
+  int w = 0, h = 0;
+  std::string problem;
+  if (ReadImageSize(key, EndsWithSvg(key), w, h, nullptr, problem))
+    size = {static_cast<float>(w), static_cast<float>(h)};
+  else
+    LogError("image " + asset + " has no size to draw it at (" + key + "): " + problem);
   return cache[key] = size;
 }
 
@@ -134,8 +207,7 @@ std::shared_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int heigh
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return r;
   }
-  SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  SDL_Renderer* r = CreateRenderer(w);
   if (!r) {
     auto res = fail("no renderer");
     SDL_DestroyWindow(w);
@@ -215,6 +287,15 @@ RenderDevice::ImageEntry& RenderDevice::Probe(const std::string& asset) {
   e.probed = true;
   e.svg = EndsWithSvg(asset);
   std::string path = Resolve(asset).string();
+  std::string problem;
+  if (e.svg) {
+    // Only the attributes are read here; pictures are rasterised at the size drawn.
+    if (!ReadImageSize(path, true, e.naturalW, e.naturalH, &e.svgText, problem)) {
+      e.failed = true;
+      LogError("image " + asset + " could not be read (" + path + "): " + problem);
+    }
+    return e;
+  }
   SDL_Surface* s = IMG_Load(path.c_str());
   if (!s) {
     e.failed = true;
@@ -223,11 +304,9 @@ RenderDevice::ImageEntry& RenderDevice::Probe(const std::string& asset) {
   }
   e.naturalW = s->w;
   e.naturalH = s->h;
-  if (!e.svg) {
-    Texture t{MakeTexture(renderer_, s), s->w, s->h};
-    if (t.sdl) e.bySize[0] = t;
-    else e.failed = true;
-  }
+  Texture t{MakeTexture(renderer_, s), s->w, s->h, frame_};
+  if (t.sdl) e.bySize[{0, 0}] = t;
+  else e.failed = true;
   SDL_FreeSurface(s);
   return e;
 }
@@ -241,29 +320,63 @@ Vec2 RenderDevice::ImageSize(const std::string& asset) {
 Texture* RenderDevice::ImageTexture(const std::string& asset, int w, int h) {
   ImageEntry& e = Probe(asset);
   if (e.failed || e.naturalW <= 0 || e.naturalH <= 0) return nullptr;
-  if (!e.svg) return &e.bySize.begin()->second;
-  // Rasterised at the drawn size (or the next step up), keeping the picture's shape.
-  float scale = std::max(static_cast<float>(std::abs(w)) / e.naturalW, static_cast<float>(std::abs(h)) / e.naturalH);
-  int rw = RasterStep(e.naturalW * std::max(scale, 1e-3f));
-  if (e.naturalH > e.naturalW)
-    rw = std::max(1, static_cast<int>(std::lround(RasterStep(e.naturalH * std::max(scale, 1e-3f)) *
-                                                   static_cast<float>(e.naturalW) / e.naturalH)));
-  auto it = e.bySize.find(rw);
-  if (it != e.bySize.end()) return &it->second;
-  int rh = std::max(1, static_cast<int>(std::lround(rw * static_cast<float>(e.naturalH) / e.naturalW)));
-  std::string path = Resolve(asset).string();
-  SDL_RWops* rw_ops = SDL_RWFromFile(path.c_str(), "rb");
-  SDL_Surface* s = rw_ops ? IMG_LoadSizedSVG_RW(rw_ops, rw, rh) : nullptr;
+  if (!e.svg) {
+    Texture& t = e.bySize.begin()->second;
+    t.lastUsed = frame_;
+    return &t;
+  }
+  // The drawn size, a side left open taken from the picture's shape.
+  double tw = std::abs(static_cast<double>(w)), th = std::abs(static_cast<double>(h));
+  if (tw <= 0 && th <= 0) {
+    tw = e.naturalW;
+    th = e.naturalH;
+  } else if (tw <= 0) {
+    tw = th * e.naturalW / e.naturalH;
+  } else if (th <= 0) {
+    th = tw * e.naturalH / e.naturalW;
+  }
+  // A picture drawn larger than the screen is never seen whole at full detail: it gets
+  // the screen's pixel count at most (a sky, a backdrop), its shape kept.
+  bool capped = screenPixels_ > 0 && tw * th > static_cast<double>(screenPixels_);
+  if (capped) {
+    double f = std::sqrt(static_cast<double>(screenPixels_) / (tw * th));
+    tw *= f;
+    th *= f;
+  }
+  // Steps up to keep detail; down where capped, so that the cap holds.
+  std::pair<int, int> key{RasterStep(static_cast<float>(tw), capped), RasterStep(static_cast<float>(th), capped)};
+  auto it = e.bySize.find(key);
+  if (it != e.bySize.end()) {
+    it->second.lastUsed = frame_;
+    return &it->second;
+  }
+  // Stretched to exactly the raster's size, so that the texture's pixels match the
+  // screen's along both sides however the sprite is stretched.
+  std::string sized = SvgAtPixelSize(e.svgText, key.first, key.second);
+  SDL_RWops* rw_ops = sized.empty() ? nullptr : SDL_RWFromConstMem(sized.data(), static_cast<int>(sized.size()));
+  SDL_Surface* s = rw_ops ? IMG_LoadSizedSVG_RW(rw_ops, key.first, key.second) : nullptr;
   if (rw_ops) SDL_RWclose(rw_ops);
   if (!s) {
     if (reported_.insert("svg:" + asset).second)
-      LogError("image " + asset + " could not be rasterised: " + IMG_GetError());
+      LogError("image " + asset + " could not be rasterised at " + std::to_string(key.first) + "x" +
+               std::to_string(key.second) + ": " + IMG_GetError());
     return nullptr;
   }
-  Texture t{MakeTexture(renderer_, s), s->w, s->h};
+  Texture t{MakeTexture(renderer_, s), s->w, s->h, frame_};
   SDL_FreeSurface(s);
   if (!t.sdl) return nullptr;
-  return &(e.bySize[rw] = t);
+  return &(e.bySize[key] = t);
+}
+
+void RenderDevice::SetScreenSize(int w, int h) {
+  screenPixels_ = w > 0 && h > 0 ? static_cast<long long>(w) * h : 0;
+}
+
+long long RenderDevice::imagePixels() const {
+  long long n = 0;
+  for (const auto& [name, e] : images_)
+    for (const auto& [size, t] : e.bySize) n += static_cast<long long>(t.width) * t.height;
+  return n;
 }
 
 TTF_Font* RenderDevice::Font(const std::string& font, int pixelSize) {
@@ -403,6 +516,19 @@ void RenderDevice::EndFrame() {
       it = texts_.erase(it);
     } else {
       ++it;
+    }
+  }
+  // Bitmaps stay (they are read once); SVG rasters can be made again at any size.
+  for (auto& [name, e] : images_) {
+    if (!e.svg) continue;
+    for (auto it = e.bySize.begin(); it != e.bySize.end();) {
+      if (it->second.lastUsed < frame_ - kRasterKeepFrames) {
+        if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
+        it = e.bySize.erase(it);
+        ++generation_;
+      } else {
+        ++it;
+      }
     }
   }
 }

@@ -27,6 +27,7 @@ class Runtime;
 struct Texture {
   SDL_Texture* sdl = nullptr;
   int width = 0, height = 0;
+  long long lastUsed = 0;  // the device's frame; rasters unused for a while are freed
 };
 
 // A text block rendered white (tinted when drawn).
@@ -54,6 +55,9 @@ struct Image {
 // Keeps SDL video and the GL library loaded for the rest of the process (call after
 // SDL video is up, before making a renderer).
 void KeepGraphicsLoaded();
+// A renderer for a window: the GPU's where there is a display, SDL's software one
+// where there is none (SDL_RENDER_DRIVER overrides). Null, with SDL's error, on failure.
+SDL_Renderer* CreateRenderer(SDL_Window* window);
 
 // An image asset's own size in pixels, read without any renderer (so it also serves
 // headless runs); (0, 0) when it cannot be read. Cached per file.
@@ -83,7 +87,11 @@ class RenderDevice {
   // A white dot fading out towards its rim (particles without a sprite).
   Texture* SoftDot();
   // An image asset (path under assets/, or absolute) for drawing at about w x h pixels;
-  // null (reported once per asset) when it cannot be read.
+  // null (reported once per asset) when it cannot be read. An SVG is rasterised at that
+  // size (w or h 0: the other one, keeping its shape), in steps of a quarter octave, and
+  // never with more pixels than the screen has; each size is kept while it is drawn.
+  // The pointer stays good until a later frame's EndFrame frees rasters not drawn for a
+  // while (generation() then changes).
   Texture* ImageTexture(const std::string& asset, int w, int h);
   // The asset's own size in pixels; (0, 0) when it cannot be read.
   Vec2 ImageSize(const std::string& asset);
@@ -99,9 +107,15 @@ class RenderDevice {
   // reads it back (the screenshot path). False (logged) on failure.
   bool RenderToImage(Runtime& rt, int width, int height, engine::Image& out);
 
-  // Drops text textures not used for a while; called once per drawn frame.
+  // The size of the picture being drawn (the screen), which bounds rasters.
+  void SetScreenSize(int w, int h);
+  // Drops text textures and SVG rasters not used for a while; once per drawn frame.
   void EndFrame();
   long long frame() const { return frame_; }
+  // Changes whenever image textures are freed.
+  unsigned long long generation() const { return generation_; }
+  // Pixels held by image textures (SVG rasters and bitmaps), for the benchmarks.
+  long long imagePixels() const;
 
  private:
   struct ImageEntry {
@@ -109,7 +123,8 @@ class RenderDevice {
     bool svg = false;
     bool failed = false;
     int naturalW = 0, naturalH = 0;
-    std::map<int, Texture> bySize;  // by rasterised width (SVG) or 0 (bitmaps)
+    std::string svgText;  // the document, rasterised anew per size
+    std::map<std::pair<int, int>, Texture> bySize;  // by raster size (SVG) or (0, 0) (bitmaps)
   };
   struct TextEntry {
     TextTexture tex;
@@ -134,19 +149,25 @@ class RenderDevice {
   int targetW_ = 0, targetH_ = 0;
   long long frame_ = 0;
   unsigned long long id_ = 0;
+  unsigned long long generation_ = 0;
+  long long screenPixels_ = 0;  // 0: not known, rasters bounded by kMaxRaster only
 };
 
 // Remembers the texture a drawer used last, so that drawing the same picture at the
 // same size again skips the lookup by name.
 struct TextureMemo {
-  unsigned long long device = 0;
+  unsigned long long device = 0, generation = 0;
   std::string asset;
   int w = -1, h = -1;
   Texture* texture = nullptr;
   Texture* Get(RenderDevice& d, const std::string& a, int width, int height) {
-    if (device == d.id() && width == w && height == h && asset == a) return texture;
+    if (device == d.id() && generation == d.generation() && width == w && height == h && asset == a) {
+      if (texture) texture->lastUsed = d.frame();
+      return texture;
+    }
     texture = d.ImageTexture(a, width, height);
     device = d.id();
+    generation = d.generation();
     asset = a;
     w = width;
     h = height;

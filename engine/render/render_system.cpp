@@ -101,6 +101,7 @@ void RenderSystem::RenderFrame(RenderDevice& device, int width, int height) {
   if (width > 0 && height > 0 && (view.width() != width || view.height() != height)) view.Resize(width, height);
   SDL_Renderer* r = device.renderer();
   if (!ctx_ || &ctx_->device() != &device) ctx_ = std::make_unique<DrawContext>(device);
+  device.SetScreenSize(width, height);
   // Untextured triangles blend like textured ones.
   if (SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND) != 0 && !blendFailed_) {
     blendFailed_ = true;
@@ -113,7 +114,9 @@ void RenderSystem::RenderFrame(RenderDevice& device, int width, int height) {
     SDL_RenderClear(r);
   }
   double now = runtime().time().time;
-  effects_ = runtime().FindAll<ParticleEffect>();
+  effects_.clear();
+  for (ParticleEffect* fx : runtime().GetSystem<ParticleEffects>().all())
+    if (!fx->IsDestroyed() && fx->gameObject().activeInHierarchy()) effects_.push_back(fx);
   for (Camera* cam : cams) {
     if (cam->clearFlags == CameraClear::SolidColor) {
       const Color& c = cam->backgroundColor;

@@ -1,5 +1,6 @@
 #include "engine/render/sprite_drawer.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/color_util.hpp"
@@ -43,9 +44,17 @@ void SpriteDrawer::Emit(DrawContext& ctx) {
   Texture* tex = nullptr;
   if (!sprite.empty()) {
     float ppu = ctx.PixelsPerUnit(m.Translation());
-    int pw = static_cast<int>(std::ceil((v[1].position - v[0].position).Magnitude() * ppu));
-    int ph = static_cast<int>(std::ceil((v[3].position - v[0].position).Magnitude() * ppu));
-    tex = memo_.Get(ctx.device(), sprite, pw, ph);
+    float pw = (v[1].position - v[0].position).Magnitude() * ppu;
+    float ph = (v[3].position - v[0].position).Magnitude() * ppu;
+    // A repeating texture is drawn as tiles, so it is rasterised at one tile's size.
+    if (material.Repeats()) {
+      float sx = std::fabs(material.textureScale.x), sy = std::fabs(material.textureScale.y);
+      if (sx > 1e-3f) pw /= sx;
+      if (sy > 1e-3f) ph /= sy;
+    }
+    auto pixels = [](float p) { return std::isfinite(p) ? static_cast<int>(std::ceil(std::clamp(p, 0.0f, 1e6f))) : 0; };
+    int ipw = pixels(pw), iph = pixels(ph);
+    tex = memo_.Get(ctx.device(), sprite, ipw, iph);
     if (!tex) return;
   }
   // Texture space has v down; the material's scale and offset work with v up.

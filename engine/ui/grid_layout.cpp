@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/ui_system.hpp"
+
 namespace engine {
 
 RICO_REGISTER(GridLayout)
+
+void GridLayout::OnCreate() { Runtime::Current().GetSystem<UiSystem>().Add(this); }
+
+void GridLayout::OnDestroy() {
+  if (auto* ui = Runtime::Current().FindSystem<UiSystem>()) ui->Remove(this);
+}
 
 void GridLayout::Describe(TypeBuilder<GridLayout>& t) {
   t.Field("cellSize", &GridLayout::cellSize)

@@ -35,6 +35,9 @@ class GridLayout : public Behaviour {
   Vec2 CellCorner(int index, int count, const UiRect::Area& parent) const;
   // Sets anchors, size and position of the children's rectangles.
   void Arrange(const UiRect::Area& parent);
+
+  void OnCreate() override;
+  void OnDestroy() override;
 };
 
 }  // namespace engine

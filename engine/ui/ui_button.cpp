@@ -1,6 +1,7 @@
 #include "engine/ui/ui_button.hpp"
 
 #include "engine/ui/ui_image.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace engine {
 
@@ -20,6 +21,11 @@ void UiButton::Describe(TypeBuilder<UiButton>& t) {
 
 void UiButton::OnCreate() {
   if (!targetGraphic) targetGraphic = gameObject().GetComponent<UiGraphic>();
+  Runtime::Current().GetSystem<UiSystem>().Add(this);
+}
+
+void UiButton::OnDestroy() {
+  if (auto* ui = Runtime::Current().FindSystem<UiSystem>()) ui->Remove(this);
 }
 
 void UiButton::OnDisable() {

@@ -41,6 +41,7 @@ class UiButton : public Behaviour {
 
   void OnCreate() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   std::vector<std::pair<int, std::function<void()>>> listeners_;

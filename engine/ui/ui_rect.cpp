@@ -1,6 +1,7 @@
 #include "engine/ui/ui_rect.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace engine {
 
@@ -14,7 +15,14 @@ void UiRect::Describe(TypeBuilder<UiRect>& t) {
       .Property("anchoredPosition", &UiRect::anchoredPosition, &UiRect::SetAnchoredPosition);
 }
 
-void UiRect::OnCreate() { createdLocal_ = transform().localPosition().xy(); }
+void UiRect::OnCreate() {
+  createdLocal_ = transform().localPosition().xy();
+  Runtime::Current().GetSystem<UiSystem>().Add(this);
+}
+
+void UiRect::OnDestroy() {
+  if (auto* ui = Runtime::Current().FindSystem<UiSystem>()) ui->Remove(this);
+}
 
 void UiRect::Sync() const {
   if (!laidOut_) return;

@@ -45,6 +45,7 @@ class UiRect : public Behaviour {
   void Layout(const Area& parent);
 
   void OnCreate() override;
+  void OnDestroy() override;
 
  private:
   // Picks up a move of the object made by code since the last layout.

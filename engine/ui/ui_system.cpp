@@ -151,8 +151,74 @@ std::vector<Canvas*> UiSystem::RootCanvases() const {
   return out;
 }
 
+namespace {
+// FNV-1a over the bytes of plain values.
+struct Digest {
+  unsigned long long h = 1469598103934665603ull;
+  template <class T>
+  void Add(const T& v) {
+    const auto* p = reinterpret_cast<const unsigned char*>(&v);
+    for (size_t i = 0; i < sizeof(T); ++i) h = (h ^ p[i]) * 1099511628211ull;
+  }
+  void Add(const std::string& s) { Add(std::hash<std::string>{}(s)); }
+};
+}  // namespace
+
+unsigned long long UiSystem::Fingerprint(int w, int h) const {
+  Digest d;
+  d.Add(w);
+  d.Add(h);
+  d.Add(structure_);
+  for (const Canvas* c : canvases_) {
+    d.Add(c);
+    d.Add(c->referenceResolution);
+    d.Add(c->matchWidthOrHeight);
+    d.Add(c->sortingOrder);
+    d.Add(c->fitFreeArea);  // whole-screen canvases shape the others' area
+    d.Add(c->transform().localPosition());
+    d.Add(c->transform().localScale());
+  }
+  for (const UiRect* r : rects_) {
+    const Transform& t = r->transform();
+    d.Add(r->enabled());
+    // A reserved strip (the banner) switched on or off with its parent changes every area.
+    d.Add(r->gameObject().activeInHierarchy());
+    d.Add(r->anchorMin);
+    d.Add(r->anchorMax);
+    d.Add(r->pivot);
+    d.Add(r->sizeDelta);
+    d.Add(t.localPosition());
+    // A plain object between rectangles passes its own place on to them.
+    if (const Transform* p = t.parent()) d.Add(p->localPosition());
+  }
+  for (const GridLayout* g : grids_) {
+    d.Add(g->enabled());
+    d.Add(g->cellSize);
+    d.Add(g->spacing);
+    d.Add(g->padding);
+    d.Add(g->constraintCount);
+    d.Add(g->childAlignment);
+    for (const Transform* ch : g->transform().children()) {
+      d.Add(ch);
+      d.Add(ch->gameObject().activeSelf());
+    }
+  }
+  for (const UiButton* b : buttons_) {
+    d.Add(b->interactable);
+    d.Add(b->pressed());
+    d.Add(b->targetGraphic.get());
+    d.Add(b->normalColor);
+    d.Add(b->pressedColor);
+    d.Add(b->disabledColor);
+    d.Add(b->pressedSprite);
+    d.Add(b->disabledSprite);
+  }
+  return d.h;
+}
+
 void UiSystem::Layout() {
   int w = Input::screenWidth(), h = Input::screenHeight();
+  if (everLaidOut_ && Fingerprint(w, h) == laidOut_) return;
   const std::vector<Canvas*> roots = RootCanvases();
   // The whole-screen canvases first: their reserved strips shape everyone else's area.
   for (Canvas* c : roots)
@@ -163,6 +229,9 @@ void UiSystem::Layout() {
   // Looks follow state changes made by code (interactable switched off).
   for (Canvas* c : RootCanvases())
     for (UiButton* b : c->gameObject().GetComponentsInChildren<UiButton>()) b->ApplyLook();
+  // Taken after the layout, which itself moves rectangles and sets grid cells.
+  laidOut_ = Fingerprint(w, h);
+  everLaidOut_ = true;
 }
 
 std::vector<UiGraphic*> UiSystem::Raycast(Vec2 screen) {

@@ -144,6 +144,44 @@ TEST_F(AudioTest, PitchResamplesTheClip) {
   EXPECT_FALSE(src->isPlaying());
 }
 
+TEST_F(AudioTest, ProjectPitchesArePreparedWhenTheClipLoads) {
+  // Sounds pitched in play (a hit in slow motion) must not be resampled on that frame.
+  std::filesystem::create_directories(dataDir / "assets" / "config");
+  std::ofstream(dataDir / "assets" / "config" / "project.json")
+      << R"({"audio": {"preparedPitches": [1.5, "fast", 9, 0.5]}})";
+  testing_support::LogCapture log;
+  rt->SetAssetsDir(dataDir / "assets");
+  AudioClip clip = sine();
+  ASSERT_TRUE(clip);
+  std::vector<int> made;
+  for (const auto& [key, v] : clip.data()->variants) made.push_back(key);
+  EXPECT_EQ(made, (std::vector<int>{500, 1000, 1500})) << "before anything played";
+  const int16_t* prepared = clip.data()->variants[1500].samples.data();
+  EXPECT_EQ(clip.Samples(1.5f).data(), prepared) << "playing uses the prepared copy";
+  EXPECT_NEAR(MeasuredHz(clip.Samples(1.5f)), 441 * 1.5, 441 * 1.5 * 0.03);
+  int bad = 0;
+  for (const auto& l : log.lines) bad += l.find("preparedPitches[") != std::string::npos;
+  EXPECT_EQ(bad, 2) << "the text and the pitch out of range, one line each";
+
+  std::ofstream(dataDir / "assets" / "config" / "project.json") << R"({"audio": {"preparedPitches": 2}})";
+  rt->SetAssetsDir(dataDir / "assets");
+  WriteSineWav(Sound("other.wav"), 44100, kFrames, 441);
+  AudioClip other = AudioClip::Load("other");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other.data()->variants.size(), 1u) << "a list that is not one prepares nothing";
+  EXPECT_TRUE(log.Contains("must be a list of pitches"));
+
+  // By clip name: only the clips named get copies (each copy costs memory).
+  std::ofstream(dataDir / "assets" / "config" / "project.json")
+      << R"({"audio": {"preparedPitches": {"hit": [0.5, 2], "quiet": "loud"}}})";
+  rt->SetAssetsDir(dataDir / "assets");
+  WriteSineWav(Sound("hit.wav"), 44100, kFrames, 441);
+  WriteSineWav(Sound("plain.wav"), 44100, kFrames, 441);
+  EXPECT_EQ(AudioClip::Load("hit").data()->variants.size(), 3u);
+  EXPECT_EQ(AudioClip::Load("plain").data()->variants.size(), 1u);
+  EXPECT_TRUE(log.Contains("audio.preparedPitches.quiet must be a list"));
+}
+
 TEST_F(AudioTest, OneShotsOverlapWithoutCuttingEachOtherOff) {
   AudioSource* src = MakeSource("SoundManager");
   AudioClip clip = sine();

@@ -213,3 +213,57 @@ TEST_F(Lifecycle, PersistentObjectsSurviveLoadsWithTheirSchedules) {
 }
 
 }  // namespace
+
+namespace hooks {
+// Types that reach the per-frame hooks in each way a class can: its own override, a
+// private one, one inherited from a base with a table, one in a class derived without a
+// table of its own; and a type with none, which is skipped.
+class Quiet : public engine::Behaviour {
+  RICO_COMPONENT(Quiet, engine::Behaviour)
+ public:
+  void OnStart() override { Events().push_back(label + ".start"); }
+  std::string label;
+};
+class Updater : public engine::Behaviour {
+  RICO_COMPONENT(Updater, engine::Behaviour)
+ public:
+  std::string label;
+  void OnUpdate() override { Events().push_back(label + ".update"); }
+};
+class Hidden : public engine::Behaviour {
+  RICO_COMPONENT(Hidden, engine::Behaviour)
+ public:
+  std::string label;
+
+ private:
+  void OnStep() override { Events().push_back(label + ".step"); }
+  void OnLateUpdate() override { Events().push_back(label + ".late"); }
+};
+class Inheritor : public Updater {
+  RICO_COMPONENT(Inheritor, Updater)
+};
+// No table: its Type() is Updater's, yet its own hook must run.
+class Untabled : public Quiet {
+ public:
+  void OnLateUpdate() override { Events().push_back(label + ".late"); }
+};
+}  // namespace hooks
+
+TEST_F(Lifecycle, PerFrameHooksReachEveryTypeThatOverridesThemInCreationOrder) {
+  auto add = [&](auto* c, const char* label) { c->label = label; };
+  add(rt->CreateObject("1")->AddComponent<hooks::Hidden>(), "hidden");
+  add(rt->CreateObject("2")->AddComponent<hooks::Quiet>(), "quiet");
+  add(rt->CreateObject("3")->AddComponent<hooks::Inheritor>(), "inheritor");
+  add(rt->CreateObject("4")->AddComponent<hooks::Untabled>(), "untabled");
+  add(rt->CreateObject("5")->AddComponent<hooks::Updater>(), "updater");
+  Frames(1, 0.01);
+  EXPECT_EQ(Take(), (Strings{"quiet.start", "untabled.start", "hidden.step", "inheritor.update", "updater.update",
+                             "hidden.late", "untabled.late"}));
+  // A new component joins the lists; a destroyed one leaves them at the end of the frame.
+  rt->Destroy(rt->FindObject("3"));
+  add(rt->CreateObject("6")->AddComponent<hooks::Updater>(), "late-comer");
+  Frames(2, 0.0);
+  EXPECT_EQ(Take(), (Strings{"inheritor.update", "updater.update", "late-comer.update", "hidden.late",
+                             "untabled.late", "updater.update", "late-comer.update", "hidden.late",
+                             "untabled.late"}));
+}

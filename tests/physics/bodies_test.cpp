@@ -157,6 +157,47 @@ TEST_F(PhysicsTest, NestedBodiesWriteBackParentsFirst) {
   EXPECT_NEAR(BodyOf(part)->position().x, 6, 1e-4);
 }
 
+struct NestCase {
+  const char* name;
+  Vec3 scale;
+  Vec3 euler;
+  float z;
+};
+
+class NestedWriteBack : public PhysicsTest, public ::testing::WithParamInterface<NestCase> {};
+
+TEST_P(NestedWriteBack, PartUnderAPlacedParentIsWhereItsBodyIs) {
+  // A spinning, falling body under a parent that is turned, scaled or mirrored: after
+  // the steps its object's world placement is its body's, and its depth is kept.
+  Object* holder = Make("Holder", {2, 1});
+  holder->transform().SetLocalScale(GetParam().scale);
+  holder->transform().SetLocalEulerAngles(GetParam().euler);
+  holder->transform().SetPosition({2, 1, GetParam().z});
+  Object* part = Make("Part", {4, 6}, &holder->transform());
+  part->transform().SetPosition({4, 6, 3});
+  auto* body = part->AddComponent<PhysicsBody>();
+  part->AddComponent<BoxShape>();
+  body->SetAngularVelocity(90);
+  Steps(30);
+  Vec2 p = body->position();
+  EXPECT_LT(p.y, 5.9f) << "it fell";
+  Vec3 w = part->transform().position();
+  EXPECT_NEAR(w.x, p.x, 1e-3);
+  EXPECT_NEAR(w.y, p.y, 1e-3);
+  EXPECT_NEAR(w.z, 3, 1e-3);
+  Vec3 up = part->transform().up();
+  float angle = std::atan2(-up.x, up.y) * kRad2Deg;
+  EXPECT_NEAR(DeltaAngle(angle, body->rotation()), 0, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parents, NestedWriteBack,
+                         ::testing::Values(NestCase{"Plain", {1, 1, 1}, {0, 0, 0}, 0},
+                                           NestCase{"TurnedAndStretched", {2, 0.5f, 1}, {0, 0, 30}, 1},
+                                           NestCase{"Mirrored", {-1, 1, 1}, {0, 0, -45}, -2},
+                                           NestCase{"TurnedAboutY", {1, 1, 1}, {0, 180, 0}, 0},
+                                           NestCase{"DeeperScale", {1.5f, 1.5f, 2}, {0, 0, 90}, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct MirrorCase {
   const char* name;
   Vec3 scale;

@@ -174,6 +174,46 @@ TEST_F(RenderTest, ParticlesSortWithSprites) {
   EXPECT_COLOR(AtWorld(-2.5f, 0), kBlue);
 }
 
+TEST_F(RenderTest, ParticlesShowWhileTheirObjectIsActiveAndGoWithIt) {
+  MakeCamera();
+  Object* holder = rt->CreateObject("Holder");
+  Object* o = rt->CreateObject("Sparks", &holder->transform());
+  auto* fx = o->AddComponent<ParticleEffect>();
+  fx->playOnAwake = false;
+  fx->startSpeed = 0;
+  fx->startLifetime = 10;
+  fx->startSize = 3;
+  fx->startColor = kRed;
+  fx->Emit(1);
+  Frames(1);
+  Render();
+  EXPECT_COLOR(AtWorld(0, 0), kRed);
+  holder->SetActive(false);
+  Render();
+  EXPECT_COLOR(AtWorld(0, 0), Color(0, 0, 0)) << "under a switched-off parent";
+  holder->SetActive(true);
+  Render();
+  EXPECT_COLOR(AtWorld(0, 0), kRed);
+  // Made after the first frame, destroyed: drawn, then gone (the list forgets it).
+  Object* late = rt->CreateObject("Late");
+  late->transform().SetPosition({4, 0, 0});
+  auto* fx2 = late->AddComponent<ParticleEffect>();
+  fx2->playOnAwake = false;
+  fx2->startSpeed = 0;
+  fx2->startLifetime = 10;
+  fx2->startColor = kBlue;
+  fx2->Emit(1);
+  Frames(1);
+  Render();
+  EXPECT_COLOR(AtWorld(4, 0), kBlue);
+  rt->Destroy(late);
+  rt->Destroy(holder);
+  Frames(1);
+  Render();
+  EXPECT_COLOR(AtWorld(0, 0), Color(0, 0, 0));
+  EXPECT_COLOR(AtWorld(4, 0), Color(0, 0, 0));
+}
+
 TEST_F(RenderTest, BadArtIsReportedOnceAndSkipped) {
   LogCapture log;
   MakeCamera({0, 0, 0});

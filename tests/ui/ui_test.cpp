@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"
@@ -333,4 +334,67 @@ TEST_F(UiTest, SceneButtonRunsItsActionList) {
   EXPECT_EQ(counter->last, "play");
 }
 
+}  // namespace
+
+namespace {
+// Layout is skipped while nothing it reads has changed; each change below, made by code
+// between two settled frames, must still show on the next frame.
+struct LaterChange {
+  const char* what;
+  std::function<void(Object* canvas, Object* holder, UiRect* inner, GridLayout* grid)> change;
+  Vec2 innerLo;  // the inner rectangle's lower-left corner afterwards, screen pixels
+  int gridCellsAtLeft;  // grid cells whose left edge is at x = 0 afterwards
+};
+
+TEST_F(UiTest, LayoutFollowsEveryKindOfLaterChange) {
+  const LaterChange cases[] = {
+      {"nothing", [](Object*, Object*, UiRect*, GridLayout*) {}, {615, 335}, 1},
+      {"size", [](Object*, Object*, UiRect* r, GridLayout*) { r->sizeDelta = {70, 50}; }, {605, 335}, 1},
+      {"anchors", [](Object*, Object*, UiRect* r, GridLayout*) { r->anchorMin = r->anchorMax = {0, 0}; }, {-25, -25}, 1},
+      // The rectangle stays anchored to the canvas: laid out again, it moves back.
+      {"plain parent moved", [](Object*, Object* h, UiRect*, GridLayout*) { h->transform().SetLocalPosition({40, 0, 0}); },
+       {615, 335}, 1},
+      {"reference resolution",
+       [](Object* c, Object*, UiRect*, GridLayout*) { c->GetComponent<Canvas>()->referenceResolution = {640, 360}; },
+       {590, 310}, 1},
+      {"grid cell switched off",
+       [](Object*, Object*, UiRect*, GridLayout* g) { g->transform().GetChild(0)->gameObject().SetActive(false); },
+       {615, 335}, 1},
+      {"grid cell added",
+       [](Object*, Object*, UiRect*, GridLayout* g) {
+         Object* o = Runtime::Current().CreateObject("Cell 3", &g->transform());
+         o->AddComponent<UiRect>();
+       },
+       {615, 335}, 2},  // three to a row: the fourth starts the next
+      {"grid spacing", [](Object*, Object*, UiRect*, GridLayout* g) { g->constraintCount = 1; }, {615, 335}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Input::SetScreenSize(1280, 720);
+    canvas->GetComponent<Canvas>()->referenceResolution = {1280, 720};
+    Object* holder = rt->CreateObject("Holder", &canvas->transform());
+    UiRect* inner = Centred("Inner", holder, {0, 0}, {50, 50});
+    UiRect* gridRect = Element("Grid", canvas, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {300, 300});
+    auto* grid = gridRect->gameObject().AddComponent<GridLayout>();
+    grid->cellSize = {100, 100};
+    for (int i = 0; i < 3; ++i) rt->CreateObject("Cell", &gridRect->transform())->AddComponent<UiRect>();
+    Frames(2);  // settled: the second frame has nothing new to lay out
+    c.change(canvas, holder, inner, grid);
+    Frames(1);
+    Vec2 lo, hi;
+    Corners(inner, lo, hi);
+    EXPECT_NEAR(lo.x, c.innerLo.x, 0.01f);
+    EXPECT_NEAR(lo.y, c.innerLo.y, 0.01f);
+    int atLeft = 0;
+    for (Transform* t : gridRect->transform().children()) {
+      if (!t->gameObject().activeSelf()) continue;
+      Vec2 clo, chi;
+      Corners(t->gameObject().GetComponent<UiRect>(), clo, chi);
+      atLeft += std::fabs(clo.x) < 0.01f;
+    }
+    EXPECT_EQ(atLeft, c.gridCellsAtLeft);
+    rt->DestroyImmediate(holder);
+    rt->DestroyImmediate(&gridRect->gameObject());
+  }
+}
 }  // namespace

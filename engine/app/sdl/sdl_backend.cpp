@@ -94,8 +94,7 @@ class SdlBackend : public Backend {
       return false;
     }
     SDL_SetWindowMinimumSize(win, 64, 64);
-    SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!r) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    SDL_Renderer* r = CreateRenderer(win);
     if (!r) {
       LogError(std::string("could not draw in the window: ") + SDL_GetError());
       SDL_DestroyWindow(win);
