@@ -16,8 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/app/app.hpp"
 #include "engine/core/runtime.hpp"
@@ -167,11 +170,26 @@ void BM_PlayLevel(benchmark::State& state) {
   state.counters["engine/physics"] = ratio;
   g_worstRatio = std::max(g_worstRatio, ratio);
 }
-BENCHMARK(BM_PlayLevel)->DenseRange(1, 12)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Every level of the shipped catalogue, however many it holds.
+int CatalogueLevels() {
+  std::ifstream in(std::string(RICOSHOT_ASSETS_DIR) + "/levels/catalogue.json");
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (!j.is_object() || !j["levels"].is_array()) return 0;
+  return static_cast<int>(j["levels"].size());
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int levels = CatalogueLevels();
+  if (levels < 1) {
+    std::fprintf(stderr, "bench_game: no levels in %s/levels/catalogue.json\n", RICOSHOT_ASSETS_DIR);
+    return 1;
+  }
+  benchmark::RegisterBenchmark("BM_PlayLevel", BM_PlayLevel)
+      ->DenseRange(1, levels)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(3);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
