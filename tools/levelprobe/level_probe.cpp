@@ -562,6 +562,9 @@ int main(int argc, char** argv) {
         case Kind::Untouched:
           untouched = &r.outcome;
           break;
+        case Kind::Sweep:
+        case Kind::SweepNudge:
+          break;  // a sweep is reported on its own
       }
     }
     // A rating earned after wasted shots counts only when those shots do nothing.
