@@ -35,7 +35,9 @@ TEST_P(PhysicsSteps, AccumulatorRunsWhatTheScaledTimeOwes) {
   auto* counter = rt->CreateObject("c")->AddComponent<StepCounter>();
   Frames(c.frames, c.frameDt);
   EXPECT_EQ(counter->steps, c.expectedSteps);
-  if (c.expectedSteps > 0) EXPECT_FLOAT_EQ(counter->lastStepDelta, c.fixedDt);
+  if (c.expectedSteps > 0) {
+    EXPECT_FLOAT_EQ(counter->lastStepDelta, c.fixedDt);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -101,7 +101,9 @@ TEST(Device, LanguageVariablesAreAskedInThePlatformsOrder) {
     EXPECT_EQ(Device::LanguageFromEnvironment([](const char* n) -> const char* { return std::getenv(n); }),
               c.expect)
         << where;
-    if (*c.expect) EXPECT_EQ(Device::SystemLanguage(), c.expect) << where;
+    if (*c.expect) {
+      EXPECT_EQ(Device::SystemLanguage(), c.expect) << where;
+    }
   }
 }
 

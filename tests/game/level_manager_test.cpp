@@ -242,7 +242,9 @@ TEST_F(LevelTest, TheNextSceneSoundsAsLoudAsTheFirstOrStaysSilent) {
     // Its own end fades it again.
     Kill("Enemy");
     RunSeconds(1, 0.005);
-    if (soundOn) EXPECT_NEAR(engine::Audio::masterVolume(), 0.48f, 1e-4f);
+    if (soundOn) {
+      EXPECT_NEAR(engine::Audio::masterVolume(), 0.48f, 1e-4f);
+    }
   }
 }
 

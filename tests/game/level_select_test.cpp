@@ -174,8 +174,12 @@ TEST_F(ScrollingGridTest, TwentyFourLevelsScrollAndTheScreenOpensOnTheCurrentLev
     ASSERT_EQ(selector->lvlButton.size(), 24u);
     EXPECT_GT(Scroll()->MaxOffset(), 0) << "seven rows do not fit";
     EXPECT_TRUE(InView(c.firstInView));
-    if (c.current == 0) EXPECT_EQ(Scroll()->offset(), 0);
-    if (c.current >= 20) EXPECT_FALSE(InView(0));
+    if (c.current == 0) {
+      EXPECT_EQ(Scroll()->offset(), 0);
+    }
+    if (c.current >= 20) {
+      EXPECT_FALSE(InView(0));
+    }
   }
 }
 

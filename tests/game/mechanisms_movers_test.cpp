@@ -196,7 +196,9 @@ TEST_F(MoverTest, BrokenChainsKeepTheMoverStillAndSound) {
     EXPECT_LE(Vec2::Distance(At(&m->gameObject()), c.restsAt), 0.2f + 1e-4f);
     EXPECT_GE(m->curPoint, 0);
     EXPECT_LE(m->curPoint, static_cast<int>(c.chain.size()));
-    if (c.chain.empty()) EXPECT_TRUE(log.Contains("no waypoints"));
+    if (c.chain.empty()) {
+      EXPECT_TRUE(log.Contains("no waypoints"));
+    }
   }
 }
 

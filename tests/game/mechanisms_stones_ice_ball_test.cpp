@@ -263,7 +263,9 @@ TEST_F(BallTest, WhatTheBallFallsIntoOrOntoDecidesWhetherTheLevelIsLost) {
     EXPECT_EQ(lm->GameOver(), c.lost);
     EXPECT_EQ(!ball, c.lost) << "a lost ball is removed";
     EXPECT_EQ(Bursts(), c.lost ? 1 : 0);
-    if (c.lost) EXPECT_FALSE(lm->Active());
+    if (c.lost) {
+      EXPECT_FALSE(lm->Active());
+    }
   }
 }
 
