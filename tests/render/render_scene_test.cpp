@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/core/object.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/line_drawer.hpp"
@@ -38,6 +40,16 @@ class RenderTest : public testing_support::OffscreenTest {
     s->color = color;
     s->sprite = sprite;
     return s;
+  }
+  // One still, long-lived particle on o, drawn at the object's place.
+  ParticleEffect* EmitStillDot(Object* o, Color color, std::optional<float> size = std::nullopt) {
+    auto* fx = o->AddComponent<ParticleEffect>();
+    fx->playOnAwake = false;
+    fx->startSpeed = 0;
+    fx->startLifetime = 10;
+    if (size) fx->startSize = *size;
+    fx->startColor = color;
+    return fx;
   }
 };
 
@@ -156,12 +168,7 @@ TEST_F(RenderTest, ParticlesSortWithSprites) {
   MakeSprite("Cover", {3, 0, 0}, {2, 2}, Color::White())->sortingOrder = 2;
   Object* o = rt->CreateObject("Sparks");
   o->transform().SetPosition({2, 0, 0});
-  auto* fx = o->AddComponent<ParticleEffect>();
-  fx->playOnAwake = false;
-  fx->startSpeed = 0;
-  fx->startLifetime = 10;
-  fx->startSize = 3;
-  fx->startColor = kRed;
+  ParticleEffect* fx = EmitStillDot(o, kRed, 3);
   fx->sortingOrder = 1;
   fx->Emit(1);
   Frames(1);
@@ -178,13 +185,7 @@ TEST_F(RenderTest, ParticlesShowWhileTheirObjectIsActiveAndGoWithIt) {
   MakeCamera();
   Object* holder = rt->CreateObject("Holder");
   Object* o = rt->CreateObject("Sparks", &holder->transform());
-  auto* fx = o->AddComponent<ParticleEffect>();
-  fx->playOnAwake = false;
-  fx->startSpeed = 0;
-  fx->startLifetime = 10;
-  fx->startSize = 3;
-  fx->startColor = kRed;
-  fx->Emit(1);
+  EmitStillDot(o, kRed, 3)->Emit(1);
   Frames(1);
   Render();
   EXPECT_COLOR(AtWorld(0, 0), kRed);
@@ -197,12 +198,7 @@ TEST_F(RenderTest, ParticlesShowWhileTheirObjectIsActiveAndGoWithIt) {
   // Made after the first frame, destroyed: drawn, then gone (the list forgets it).
   Object* late = rt->CreateObject("Late");
   late->transform().SetPosition({4, 0, 0});
-  auto* fx2 = late->AddComponent<ParticleEffect>();
-  fx2->playOnAwake = false;
-  fx2->startSpeed = 0;
-  fx2->startLifetime = 10;
-  fx2->startColor = kBlue;
-  fx2->Emit(1);
+  EmitStillDot(late, kBlue)->Emit(1);
   Frames(1);
   Render();
   EXPECT_COLOR(AtWorld(4, 0), kBlue);
