@@ -28,7 +28,8 @@ enum HookBits : unsigned {
   kHookStep = 1u << 0,
   kHookUpdate = 1u << 1,
   kHookLateUpdate = 1u << 2,
-  kAllHooks = kHookStep | kHookUpdate | kHookLateUpdate,
+  kHookRemoving = 1u << 3,  // OnRemoving: the removal warning visits only these
+  kAllHooks = kHookStep | kHookUpdate | kHookLateUpdate | kHookRemoving,
 };
 
 class Component : public Tracked {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/object_registry.hpp"
+#include "engine/core/reflect.hpp"
 #include "engine/core/scheduler.hpp"
 #include "engine/core/system.hpp"
 
@@ -114,11 +115,14 @@ void Lifecycle::DestroyComponentNow(Component* c) {
 
 void Lifecycle::WarnRemoving(Object& o) {
   // Collected first: a handler may move objects out of the subtree.
+  // Only types that implement OnRemoving are visited: a bullet's removal costs nothing.
   std::vector<Ref<Component>> heard;
   ForSubtree(o, [&](Object& x) {
     for (auto& c : x.components_)
-      if (c->created_ && !c->destroyed_) heard.emplace_back(c.get());
+      if (c->created_ && !c->destroyed_ && (c->Type().HooksOf(*c) & kHookRemoving))
+        heard.emplace_back(c.get());
   });
+  if (heard.empty()) return;
   for (Ref<Component>& c : heard)
     if (Component* x = c.get(); x && !x->destroyed_) x->OnRemoving();
 }

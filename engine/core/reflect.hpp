@@ -275,7 +275,8 @@ struct TypeRegistrar {
     return ::engine::MakeTypeInfo<Type_, Base_>(                                 \
         #Type_, (::engine::detail::Overrides(&Type_::OnStep) ? ::engine::kHookStep : 0u) |          \
                     (::engine::detail::Overrides(&Type_::OnUpdate) ? ::engine::kHookUpdate : 0u) |  \
-                    (::engine::detail::Overrides(&Type_::OnLateUpdate) ? ::engine::kHookLateUpdate : 0u)); \
+                    (::engine::detail::Overrides(&Type_::OnLateUpdate) ? ::engine::kHookLateUpdate : 0u) | \
+                    (::engine::detail::Overrides(&Type_::OnRemoving) ? ::engine::kHookRemoving : 0u)); \
   }                                                                              \
   const ::engine::TypeInfo& Type() const override { return StaticType(); }       \
                                                                                  \
