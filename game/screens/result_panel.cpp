@@ -81,10 +81,6 @@ void Click() {
 
 }  // namespace
 
-int32_t ResultPanel::RateStars(int32_t ammoLeft, int32_t regularAmmo) {
-  return game::RateStars(ammoLeft, regularAmmo);
-}
-
 void ResultPanel::OnStart() {
   if (engine::Transform* p = transform().parent())
     parentUIPanel = p->gameObject().GetComponent<UIPanel>();
@@ -138,7 +134,7 @@ void ResultPanel::OnShow() {
   }
 
   const Level* level = GameManager::Instance()->GetLevel(cur);
-  const int32_t rating = RateStars(lm->CurAmmo(), level ? level->regularAmmo : 0);
+  const int32_t rating = game::RateStars(lm->CurAmmo(), level ? level->regularAmmo : 0);
   SetTitle(rating == 3 ? "Perfect" : rating == 2 ? "Great" : "Good");
 
   if (cur >= 0 && cur < static_cast<int32_t>(pd.levelsStars.size()) &&

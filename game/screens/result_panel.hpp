@@ -66,10 +66,6 @@ class ResultPanel : public engine::Behaviour {
   // whatever the time scale.
   engine::Sequence ShowStars(int count);
 
-  // The rating of a win: 3 with at least the regular bullets left, 2 with two or more
-  // left, else 1.
-  static int32_t RateStars(int32_t ammoLeft, int32_t regularAmmo);
-
   static void Describe(engine::TypeBuilder<ResultPanel>& t) {
     t.Field("titleText", &ResultPanel::titleText)
         .Field("menuButton", &ResultPanel::menuButton)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game/base/levels_data.hpp"
 #include "game/level/solution_runner.hpp"
-#include "game/screens/result_panel.hpp"
 #include "support/test_runtime.hpp"
 
 namespace {
@@ -29,7 +29,7 @@ TEST(LevelRating, StarsByBulletsLeft) {
   };
   for (Case c : {Case{3, 3, 3}, Case{4, 3, 3}, Case{2, 3, 2}, Case{1, 3, 1}, Case{0, 3, 1}, Case{2, 2, 3},
                  Case{0, 0, 3}}) {
-    EXPECT_EQ(game::ResultPanel::RateStars(c.left, c.regular), c.stars) << c.left << " left of " << c.regular;
+    EXPECT_EQ(game::RateStars(c.left, c.regular), c.stars) << c.left << " left of " << c.regular;
   }
 }
 
