@@ -15,6 +15,12 @@ Vec2 Physics::gravity() {
 void Physics::SetGravity(Vec2 g) {
   world().SetGravity(g);
 }
+Vec2 Physics::configuredGravity() {
+  return world().configuredGravity();
+}
+std::vector<PhysicsBody*> Physics::JointedBodies(PhysicsBody& start, bool* anchored) {
+  return world().JointedBodies(start, anchored);
+}
 
 std::optional<RaycastHit> Physics::Raycast(Vec2 origin, Vec2 direction, float distance,
                                            uint32_t layerMask, bool hitTriggers) {

@@ -26,6 +26,8 @@ class Physics {
 
   static Vec2 gravity();
   static void SetGravity(Vec2 g);
+  // The project's gravity (assets/config/project.json), for code that changed it to undo.
+  static Vec2 configuredGravity();
 
   static std::optional<RaycastHit> Raycast(Vec2 origin, Vec2 direction,
                                            float distance = std::numeric_limits<float>::infinity(),
@@ -42,6 +44,8 @@ class Physics {
   static bool GetIgnoreLayerCollision(int layerA, int layerB);
 
   static std::vector<PhysicsBody*> AllBodies();
+  // A body and the bodies jointed to it (see PhysicsWorld::JointedBodies).
+  static std::vector<PhysicsBody*> JointedBodies(PhysicsBody& start, bool* anchored = nullptr);
   static void SyncTransforms();
 };
 

@@ -64,6 +64,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
   PhysicsWorld* owner = nullptr;
   b2World world{b2Vec2(0, -9.81f)};
   b2Body* ground = nullptr;
+  b2Vec2 configuredGravity{0, -9.81f};  // from the project settings
   PhysicsMaterial defaultMaterial;
   int velocityIterations = 8;
   int positionIterations = 3;
@@ -160,6 +161,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     // From the defaults each time: a new project file replaces the old one whole.
     collide.fill(0xFFFFFFFFu);
     world.SetGravity(b2Vec2(0, -9.81f));
+    configuredGravity = world.GetGravity();
     defaultMaterial = PhysicsMaterial{};
     velocityIterations = 8;
     positionIterations = 3;
@@ -177,8 +179,9 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
         gx = NumberTo<float>(g[0], nullptr);
         gy = NumberTo<float>(g[1], nullptr);
       }
-      if (gx && gy) {
+      if (gx && gy && std::isfinite(*gx) && std::isfinite(*gy)) {
         world.SetGravity(b2Vec2(*gx, *gy));
+        configuredGravity = world.GetGravity();
       } else {
         LogError(where + "/gravity: expected [x, y]; keeping (0, -9.81)");
       }
@@ -292,6 +295,39 @@ void PhysicsWorld::SetGravity(Vec2 g) {
   // Sleeping bodies would otherwise hang in the air until something touches them.
   for (b2Body* b = impl_->world.GetBodyList(); b; b = b->GetNext())
     if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
+}
+
+Vec2 PhysicsWorld::configuredGravity() const {
+  return FromB2(impl_->configuredGravity);
+}
+
+std::vector<PhysicsBody*> PhysicsWorld::JointedBodies(PhysicsBody& start, bool* anchored) const {
+  bool held = false;
+  std::vector<PhysicsBody*> out;
+  b2Body* first = start.b2body();
+  if (!first) {
+    if (anchored) *anchored = false;
+    return out;
+  }
+  held = first->GetType() == b2_staticBody;
+  std::unordered_set<b2Body*> seen{first};
+  std::vector<b2Body*> todo{first};
+  while (!todo.empty()) {
+    b2Body* b = todo.back();
+    todo.pop_back();
+    out.push_back(reinterpret_cast<PhysicsBody*>(b->GetUserData().pointer));
+    for (b2JointEdge* e = b->GetJointList(); e; e = e->next) {
+      b2Body* other = e->other;
+      // The ground body stands for the world: a hinge to a fixed point, a frozen axis.
+      if (other == impl_->ground || other->GetType() == b2_staticBody) {
+        held = true;
+        continue;
+      }
+      if (seen.insert(other).second) todo.push_back(other);
+    }
+  }
+  if (anchored) *anchored = held;
+  return out;
 }
 
 PhysicsMaterial PhysicsWorld::defaultMaterial() const {

@@ -48,6 +48,8 @@ class PhysicsWorld : public System {
   // ---- world settings ----
   Vec2 gravity() const;
   void SetGravity(Vec2 g);
+  // The gravity the project settings give (what a level starts with).
+  Vec2 configuredGravity() const;
   PhysicsMaterial defaultMaterial() const;
   void SetDefaultMaterial(PhysicsMaterial m);
 
@@ -73,6 +75,11 @@ class PhysicsWorld : public System {
   // Layers that collide with the given one.
   uint32_t GetLayerCollisionMask(int layer) const;
 
+  // The body and every body tied to it through holding joints, directly or through
+  // others, the body first. `anchored` tells whether any of them is held by the world:
+  // a joint to a fixed point or to a static body, a frozen position axis, or the body
+  // being static itself. Empty for a body out of the world.
+  std::vector<PhysicsBody*> JointedBodies(PhysicsBody& start, bool* anchored = nullptr) const;
   // Every body in the world on an active object, in the order they were added.
   std::vector<PhysicsBody*> AllBodies() const;
   // Carries objects moved by code to their bodies now instead of at the next step.

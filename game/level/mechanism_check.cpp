@@ -10,9 +10,12 @@
 #include "engine/physics/hinge_joint.hpp"
 #include "engine/physics/physics_body.hpp"
 #include "engine/physics/polygon_shape.hpp"
+#include "engine/physics/shape.hpp"
 #include "game/explosives/cannon.hpp"
 #include "game/player/gun.hpp"
+#include "game/mechanisms/gravity_controller.hpp"
 #include "game/mechanisms/moving_object.hpp"
+#include "game/mechanisms/portal.hpp"
 #include "game/mechanisms/triggers.hpp"
 #include "game/scenery/ground.hpp"
 #include "game/scenery/outline.hpp"
@@ -80,6 +83,30 @@ void CheckScenery(const engine::Object& root, std::vector<std::string>& out) {
     const float width = std::fabs(box->size().x);
     if (Water::SegmentCount(width) < 1)
       out.push_back(o.Path() + ": Water is " + std::to_string(width) + " units wide; it needs more than 0.5");
+  }
+}
+
+// Gravity switches need vectors and a positive, finite interval (at 0 or below the
+// world would switch every frame); a portal that sends must know what it sends.
+void CheckGravityAndPortals(const engine::Object& root, std::vector<std::string>& out) {
+  for (const GravityController* g : root.GetComponentsInChildren<GravityController>(true)) {
+    const engine::Object& o = g->gameObject();
+    if (!(g->interval > 0) || !std::isfinite(g->interval))
+      out.push_back(o.Path() + ": GravityController interval must be a positive number of seconds, is " +
+                    std::to_string(g->interval));
+    if (g->gravityVectors.empty()) out.push_back(o.Path() + ": GravityController has no gravityVectors");
+    for (size_t i = 0; i < g->gravityVectors.size(); ++i)
+      if (!std::isfinite(g->gravityVectors[i].x) || !std::isfinite(g->gravityVectors[i].y))
+        out.push_back(o.Path() + ": GravityController gravityVectors " + std::to_string(i) + " is not a number");
+  }
+  for (const Portal* p : root.GetComponentsInChildren<Portal>(true)) {
+    const engine::Object& o = p->gameObject();
+    if (p->portalTarget && p->tags.empty())
+      out.push_back(o.Path() + ": Portal has a portalTarget but no tags (it would move nothing)");
+    if (p->portalTarget.get() == p) out.push_back(o.Path() + ": Portal names itself as its portalTarget");
+    bool trigger = false;
+    for (const engine::Shape* s : o.GetComponents<engine::Shape>()) trigger = trigger || s->isTrigger();
+    if (!trigger) out.push_back(o.Path() + ": Portal has no trigger shape to enter");
   }
 }
 
@@ -179,6 +206,7 @@ std::vector<std::string> CheckMechanisms(const engine::Object& root) {
   find(root);
   for (const engine::Object* rope : ropes) CheckRope(*rope, out);
   CheckScenery(root, out);
+  CheckGravityAndPortals(root, out);
   for (std::string& w : CheckWeapons(root)) out.push_back(std::move(w));
   return out;
 }

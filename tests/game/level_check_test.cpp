@@ -61,6 +61,12 @@ TEST_F(LevelCheck, NamesMechanismsThatCannotWork) {
       {"mech_ropes", "Skipping/Seg1: rope segment 1 must be hinged to the segment before it"},
       {"mech_ropes", "Unhinged/Seg1: rope segment 1 has no HingeJoint"},
       {"mech_ropes", "Upside/Seg0: rope segment 0 is the first and must hang from an anchor"},
+      {"mech_worlds", "ZeroInterval: GravityController interval must be a positive number of seconds, is 0"},
+      {"mech_worlds", "NegativeInterval: GravityController interval must be a positive number of seconds, is -2"},
+      {"mech_worlds", "NoVectors: GravityController has no gravityVectors"},
+      {"mech_worlds", "Tagless: Portal has a portalTarget but no tags (it would move nothing)"},
+      {"mech_worlds", "Loop: Portal names itself as its portalTarget"},
+      {"mech_worlds", "Solid: Portal has no trigger shape to enter"},
   };
   for (const Case& c : expected) EXPECT_TRUE(has(c.level, c.text)) << c.level << ": " << c.text;
   EXPECT_EQ(problems.size(), std::size(expected)) << ::testing::PrintToString(problems);

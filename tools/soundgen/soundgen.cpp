@@ -270,6 +270,32 @@ Samples WindGust() {
   return Resonate(s, [](double t) { return 350 + 450 * std::sin(M_PI * t / 1.6); }, 260);
 }
 
+Samples PortalWhoosh() {
+  // A short zip: a sine sweeping up an octave and a half with a swish of airy noise.
+  Noise n(97);
+  double phase = 0;
+  Samples s = Make(0.45, [&](double t, int) {
+    const double f = 300 * std::exp(t * 2.4);
+    phase += kTau * f / kRate;
+    return std::sin(phase) * Env(t, 0.02, 0.12) * (0.8 + 0.2 * std::sin(kTau * 30 * t));
+  });
+  Samples air = Make(0.45, [&](double t, int) { return n.Next() * Env(t, 0.04, 0.1); });
+  Mix(s, Resonate(air, [](double t) { return 900 + 2400 * t; }, 500), 1.5);
+  return s;
+}
+
+Samples GravitySwitch() {
+  // A heavy "wub": a low tone bending down, with a wobble, and a soft click at its start.
+  double phase = 0;
+  Samples s = Make(0.7, [&](double t, int) {
+    const double f = 180 - 90 * t + 12 * std::sin(kTau * 9 * t);
+    phase += kTau * f / kRate;
+    return (std::sin(phase) + 0.3 * std::sin(2 * phase)) * Env(t, 0.01, 0.25);
+  });
+  Mix(s, Make(0.02, [](double t, int) { return std::sin(kTau * 1800 * t) * Env(t, 0.0005, 0.004); }), 0.5);
+  return s;
+}
+
 Samples SawLoop() {
   // One second of a whirring blade that loops seamlessly (whole cycles of every part).
   Noise n(53);
@@ -373,6 +399,8 @@ int main(int argc, char** argv) {
       {"wind_gust", WindGust()},
       {"cannon_shot", CannonShot()},
       {"gun_pop", GunPop()},
+      {"portal_whoosh", PortalWhoosh()},
+      {"gravity_switch", GravitySwitch()},
   };
   for (auto& o : all) {
     auto file = dir / (std::string(o.name) + ".wav");
