@@ -13,6 +13,7 @@
 #include "game/mechanisms/portal.hpp"
 #include "game/player/bullet.hpp"
 #include "mechanisms_fixture.hpp"
+#include "support/offscreen_view.hpp"
 
 namespace mechanisms_test {
 namespace {
@@ -440,6 +441,56 @@ TEST_F(PortalTest, TheTemplatesFieldsComeFromTheFile) {
   auto* shape = A->gameObject().GetComponent<engine::Shape>();
   ASSERT_NE(shape, nullptr);
   EXPECT_TRUE(shape->isTrigger());
+}
+
+// ---- how they look ----
+
+class GravityPortalPictureTest : public MechanismTest, protected testing_support::OffscreenView {
+ protected:
+  static constexpr int kW = 1280, kH = 720;
+  void SetUp() override {
+    MechanismTest::SetUp();
+    ASSERT_TRUE(OpenView(kW, kH));
+  }
+  void TearDown() override {
+    CloseView();
+    MechanismTest::TearDown();
+  }
+  engine::Color At(Vec2 world) const {
+    const Vec3 s = engine::Camera::main()->WorldToScreenPoint({world.x, world.y, 0});
+    return image.At(static_cast<int>(s.x), static_cast<int>(s.y));
+  }
+};
+
+// The switch: a dark dial, a green arrow along gravity, the white count above; the pair:
+// a blue and an orange oval.
+TEST_F(GravityPortalPictureTest, TheSwitchAndThePairAsAPlayerSeesThem) {
+  InLevel();
+  Object* sw = engine::Instantiate("GravitySwitch", Vec3{-5, 3, 0}, engine::Quat{});
+  ASSERT_NE(sw, nullptr);
+  sw->GetComponentInChildren<GravityController>()->gravityVectors = {{-9.81f, 0}};
+  Object* pair = engine::Instantiate("PortalPair", Vec3{1, 2, 0}, engine::Quat{});
+  ASSERT_NE(pair, nullptr);
+  Frames(90);  // 1.5 s: the counter shows 4
+  ASSERT_TRUE(device->RenderToImage(*rt, kW, kH, image));
+  SavePicture("gravity_portal.png");
+
+  const engine::Color arrowMiddle = At({-5, 3});
+  EXPECT_GT(arrowMiddle.g, 0.6f) << "the green arrow";
+  EXPECT_LT(arrowMiddle.r, 0.6f);
+  // The wide head is at the left, off the thin shaft's line: it points along gravity.
+  const engine::Color head = At({-5.14f, 3.12f});
+  const engine::Color besideShaft = At({-4.75f, 3.12f});
+  EXPECT_GT(head.g, 0.6f) << "the head, on the left";
+  EXPECT_LT(besideShaft.g, 0.5f) << "no head on the right";
+  const engine::Color dial = At({-5.3f, 3.3f});
+  EXPECT_LT(dial.r + dial.g + dial.b, 1.0f) << "the dark dial behind it";
+  EXPECT_EQ(sw->transform().Find("Countdown")->gameObject().GetComponent<engine::WorldText>()->text, "4");
+
+  const engine::Color a = At({1 - 3, 2});
+  const engine::Color b = At({1 + 3, 2});
+  EXPECT_GT(a.b, a.r + 0.2f) << "portal A is blue";
+  EXPECT_GT(b.r, b.b + 0.2f) << "portal B is orange";
 }
 
 }  // namespace
