@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "engine/physics/hinge_joint.hpp"
+#include "game/level/mechanism_check.hpp"
+#include "game/mechanisms/triggers.hpp"
 #include "game/mechanisms/gravity_controller.hpp"
 #include "game/mechanisms/portal.hpp"
 #include "game/player/bullet.hpp"
@@ -441,6 +443,48 @@ TEST_F(PortalTest, TheTemplatesFieldsComeFromTheFile) {
   auto* shape = A->gameObject().GetComponent<engine::Shape>();
   ASSERT_NE(shape, nullptr);
   EXPECT_TRUE(shape->isTrigger());
+}
+
+// ---- the templates as a level places them ----
+
+// A level's content written as the designers' guide shows: placed by overrides, the pair
+// made one way, a switch with its own vectors, and buttons whose actions reach both.
+TEST_F(PortalTest, TheTemplatesPlacedAsALevelDoesPassTheCheckAndAnswerSceneActions) {
+  InLevel();
+  const auto j = nlohmann::json::parse(R"({"name": "Worlds", "children": [
+    {"id": "pp", "template": "PortalPair",
+     "overrides": {"PortalA": {"position": [-4, 2]},
+                   "PortalB": {"position": [5, -3], "components": {"Portal": {"portalTarget": null, "tags": []}}}}},
+    {"id": "sw", "template": "GravitySwitch", "position": [0, 4],
+     "overrides": {"Arrow": {"components": {"GravityController": {"gravityVectors": [[9.81, 0]], "interval": 4}}}}},
+    {"id": "close", "name": "Close", "components": [{"type": "ButtonTrigger", "Action": [
+       {"target": {"ref": "pp/PortalA"}, "op": "SetActive", "arg": [0, 3]},
+       {"target": {"ref": "sw/Arrow"}, "op": "Deactivate"}]}]}
+  ]})");
+  Object* level = engine::Instantiate(engine::Template("worlds", std::make_shared<const nlohmann::json>(j)),
+                                      Vec3{}, engine::Quat{});
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(game::CheckMechanisms(*level), std::vector<std::string>{}) << "the templates pass the level check";
+  Portal* a = Child(*level, "PortalPair/PortalA")->GetComponent<Portal>();
+  Portal* b = Child(*level, "PortalPair/PortalB")->GetComponent<Portal>();
+  auto* g = Child(*level, "GravitySwitch/Arrow")->GetComponent<GravityController>();
+  ASSERT_TRUE(a && b && g);
+  EXPECT_EQ(At(&a->gameObject()), (Vec2{-4, 2}));
+  EXPECT_EQ(At(&b->gameObject()), (Vec2{5, -3}));
+  EXPECT_EQ(a->portalTarget.get(), b);
+  EXPECT_FALSE(b->portalTarget);
+  Frames(1, 0.0);
+  EXPECT_EQ(engine::Physics::gravity(), (Vec2{9.81f, 0}));
+  EXPECT_FLOAT_EQ(g->interval, 4);
+
+  testing_support::LogCapture log;
+  EXPECT_TRUE(Child(*level, "Close")->GetComponent<game::ButtonTrigger>()->Action[0].Invoke());
+  EXPECT_TRUE(Child(*level, "Close")->GetComponent<game::ButtonTrigger>()->Action[1].Invoke());
+  EXPECT_FALSE(a->active);
+  EXPECT_EQ(engine::Physics::gravity(), (Vec2{0, -9.81f}));
+  Steps(310);
+  EXPECT_TRUE(a->active) << "open again 3 s later";
+  EXPECT_TRUE(log.lines.empty()) << testing::PrintToString(log.lines);
 }
 
 // ---- how they look ----
