@@ -1,9 +1,16 @@
-// Hinges with limits switched at run time, fixed joints letting go.
+// Hinges with limits switched at run time, fixed joints letting go, and the chains of
+// bodies that joints tie together.
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
+#include "engine/core/project_settings.hpp"
 #include "engine/physics/fixed_joint.hpp"
 #include "engine/physics/hinge_joint.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "physics/physics_fixture.hpp"
 
 using namespace engine;
@@ -104,6 +111,77 @@ TEST_F(Joints, FixedJointHoldsUntilDisabledOrItsBodyGoes) {
   EXPECT_FALSE(fj2->isActive());
   EXPECT_LT(Pos(held2).y, -2);
   (void)toWorld;
+}
+
+}  // namespace
+
+namespace {
+
+// What a body is tied to, for code that must move a jointed whole: the chain through
+// holding joints in either direction, and whether the world holds any of it.
+TEST_F(Joints, JointedBodiesFollowHoldingJointsAndTellWhatTheWorldHolds) {
+  Object* a = Box("A", {0, 5}, {0.2f, 0.2f});
+  Object* b = Box("B", {1, 5}, {0.2f, 0.2f});
+  Object* c = Box("C", {2, 5}, {0.2f, 0.2f});
+  Object* loner = Box("Loner", {5, 5}, {0.2f, 0.2f});
+  b->AddComponent<HingeJoint>()->SetConnectedBody(BodyOf(a));
+  auto* bc = c->AddComponent<FixedJoint>();
+  bc->SetConnectedBody(BodyOf(b));
+  auto names = [](const std::vector<PhysicsBody*>& bodies) {
+    std::set<std::string> n;
+    for (PhysicsBody* p : bodies) n.insert(p->gameObject().name());
+    return n;
+  };
+  bool anchored = true;
+  const auto fromC = Physics::JointedBodies(*BodyOf(c), &anchored);
+  ASSERT_FALSE(fromC.empty());
+  EXPECT_EQ(fromC.front(), BodyOf(c)) << "the body itself first";
+  EXPECT_EQ(names(fromC), (std::set<std::string>{"A", "B", "C"})) << "both ways along the chain";
+  EXPECT_FALSE(anchored);
+  EXPECT_EQ(names(Physics::JointedBodies(*BodyOf(loner), &anchored)), (std::set<std::string>{"Loner"}));
+
+  struct Case { const char* what; std::function<void()> hold, release; };
+  Object* post = nullptr;
+  const Case cases[] = {
+      {"a hinge to a fixed point", [&] { loner->AddComponent<HingeJoint>(); },
+       [&] { loner->GetComponent<HingeJoint>()->SetEnabled(false); }},
+      {"a joint to a static body",
+       [&] {
+         post = Box("Post", {5, 6}, {0.2f, 0.2f}, BodyType::Static);
+         loner->AddComponent<FixedJoint>()->SetConnectedBody(BodyOf(post));
+       },
+       [&] { loner->GetComponent<FixedJoint>()->SetEnabled(false); }},
+      {"a frozen position", [&] { BodyOf(loner)->SetConstraints(Constraints::FreezePosition); },
+       [&] { BodyOf(loner)->SetConstraints(Constraints::None); }},
+  };
+  // Held at the far end of the chain: the whole chain counts as held.
+  b->AddComponent<FixedJoint>()->SetConnectedBody(BodyOf(loner));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    k.hold();
+    EXPECT_EQ(names(Physics::JointedBodies(*BodyOf(a), &anchored)), (std::set<std::string>{"A", "B", "C", "Loner"}));
+    EXPECT_TRUE(anchored);
+    k.release();
+    Physics::JointedBodies(*BodyOf(a), &anchored);
+    EXPECT_FALSE(anchored) << "a joint switched off holds nothing";
+  }
+  // A joint switched off splits the chain.
+  bc->SetEnabled(false);
+  EXPECT_EQ(names(Physics::JointedBodies(*BodyOf(c))), (std::set<std::string>{"C"}));
+}
+
+TEST(PhysicsSettings, TheConfiguredGravityOutlastsChangesByCode) {
+  engine::Runtime rt;
+  rt.project().LoadFromJson(nlohmann::json::parse(R"({"physics": {"gravity": [1, -4]}})"), "test settings");
+  auto& w = rt.GetSystem<PhysicsWorld>();
+  EXPECT_EQ(w.gravity(), (Vec2{1, -4}));
+  w.SetGravity({0, 9});
+  EXPECT_EQ(w.gravity(), (Vec2{0, 9}));
+  EXPECT_EQ(w.configuredGravity(), (Vec2{1, -4}));
+  LogCapture log;
+  rt.project().LoadFromJson(nlohmann::json::parse(R"({"physics": {"gravity": ["x", 2]}})"), "bad settings");
+  w.ProjectChanged();
+  EXPECT_EQ(w.configuredGravity(), (Vec2{0, -9.81f})) << "a broken entry gives the default";
 }
 
 }  // namespace
