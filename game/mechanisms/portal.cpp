@@ -9,6 +9,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/physics/physics_body.hpp"
 #include "engine/physics/shape.hpp"
+#include "engine/render/trail_drawer.hpp"
 
 namespace game {
 
@@ -70,7 +71,10 @@ void Portal::OnTriggerBegin(engine::Shape& other) {
   enterPoint = entering.transform().position() - transform().position();
   engine::Vec2 to = target->transform().position().xy();
   if (entering.CompareTag("Bullet") || owner->CompareTag("Bullet")) to += enterPoint.xy();
+  // Found before the move, cleared after it: no streak is drawn from one end to the other.
+  engine::TrailDrawer* trail = owner->GetComponentInChildren<engine::TrailDrawer>();
   if (!Send(other, to)) return;
+  if (trail) trail->Clear();
   SetActive(false, kRest);
   if (target != this) target->SetActive(false, kRest);
   if (engine::AudioSource* s = sound_.get(); s && s->clip) s->Play();

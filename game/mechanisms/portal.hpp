@@ -7,6 +7,7 @@
 // through its joints). Both ends rest 0.1 s after each use so an arrival is not sent
 // straight back. Two portals naming each other work both ways; one whose partner does
 // not name it back works one way.
+// A trail on what goes through is cleared, so no streak joins the two ends.
 
 #include <string>
 #include <vector>

@@ -14,6 +14,7 @@
 #include "game/mechanisms/gravity_controller.hpp"
 #include "game/mechanisms/portal.hpp"
 #include "game/player/bullet.hpp"
+#include "engine/render/trail_drawer.hpp"
 #include "mechanisms_fixture.hpp"
 #include "support/offscreen_view.hpp"
 
@@ -289,6 +290,23 @@ TEST_F(PortalTest, ACrateWithTheSameOffsetComesOutAtTheCentreMovingAsItWas) {
   EXPECT_NEAR(after.y, 1, 0.01f);
   EXPECT_NEAR(BodyOf(crate)->velocity().x, 6, 1e-2);
   EXPECT_NEAR(BodyOf(crate)->angularVelocity(), 90, 1e-2);
+}
+
+TEST_F(PortalTest, ATrailIsClearedSoNoStreakJoinsTheTwoEnds) {
+  InLevel();
+  Pair({-2, 3}, {3, -6});
+  Object* shot = FireBullet({-6, 3}, {1, 0});
+  Object* tail = rt->CreateObject("Tail", &shot->transform());
+  auto* trail = tail->AddComponent<engine::TrailDrawer>();
+  trail->time = 1;
+  auto [before, after] = UntilJump(shot);
+  ASSERT_NE(before, after);
+  ASSERT_FALSE(trail->positions.empty());
+  for (const Vec3& p : trail->positions)
+    EXPECT_LT((p.xy() - after).Magnitude(), 0.5f) << "every point of the trail is at the exit";
+  Steps(10);
+  EXPECT_GT(trail->positions.size(), 2u) << "it draws on from there";
+  EXPECT_GT(trail->positions.front().y, -6.5f);
 }
 
 TEST_F(PortalTest, UnlistedTagsPassThroughUnchanged) {
