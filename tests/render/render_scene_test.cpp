@@ -10,6 +10,7 @@
 #include "engine/render/mesh_drawer.hpp"
 #include "engine/particles/particle_effect.hpp"
 #include "engine/render/sprite_drawer.hpp"
+#include "engine/render/trail_drawer.hpp"
 #include "render/offscreen_fixture.hpp"
 
 using namespace engine;
@@ -251,6 +252,40 @@ TEST_F(RenderTest, RepeatingMeshTextureIsDrawnWholeWhateverItsCoordinates) {
   Render();
   for (const std::string& l : log.lines) EXPECT_EQ(l.find("could not draw"), std::string::npos) << l;
   EXPECT_NE(AtWorld(-3, -5), Color(0, 0, 0)) << "the mesh is drawn";
+}
+
+// A trail draws the way its object came over its time and no further back; cleared at a
+// jump, it joins nothing across the jump.
+TEST_F(RenderTest, TrailsFollowTheirObjectForTheirTimeAndAClearForgetsTheWay) {
+  Camera* cam = MakeCamera();
+  // Red pixels in a box of world units.
+  auto red = [&](Vec2 lo, Vec2 hi) {
+    const Vec3 a = cam->WorldToScreenPoint({lo.x, lo.y, 0}), b = cam->WorldToScreenPoint({hi.x, hi.y, 0});
+    return CountNear(static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x), static_cast<int>(b.y), kRed);
+  };
+  Object* mover = rt->CreateObject("Mover");
+  mover->transform().SetPosition({-8, 2, 0});
+  auto* trail = mover->AddComponent<TrailDrawer>();
+  trail->time = 0.5f;
+  trail->SetWidth(0.4f, 0.4f);
+  trail->SetColors(kRed, kRed);
+  for (int i = 0; i < 60; ++i) {  // 6 units a second for a second: from -8 to -2
+    mover->transform().SetPosition({-8 + 0.1f * (i + 1), 2, 0});
+    Frames(1);
+  }
+  Render();
+  EXPECT_GT(red({-4.8f, 1.7f}, {-2.2f, 2.3f}), 200) << "the last half second of the way";
+  EXPECT_EQ(red({-8.5f, 1.5f}, {-5.3f, 2.5f}), 0) << "older than its time";
+  mover->transform().SetPosition({4, -2, 0});
+  trail->Clear();
+  for (int i = 0; i < 10; ++i) {
+    mover->transform().SetPosition({4 + 0.1f * (i + 1), -2, 0});
+    Frames(1);
+  }
+  Render();
+  Save("render_trail.png");
+  EXPECT_GT(red({4.2f, -2.3f}, {4.9f, -1.7f}), 50) << "drawn on from the new place";
+  EXPECT_EQ(red({-8.5f, -1.5f}, {3.8f, 2.5f}), 0) << "no streak across the jump, nothing of the old way";
 }
 
 }  // namespace
