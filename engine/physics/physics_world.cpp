@@ -315,7 +315,7 @@ std::vector<PhysicsBody*> PhysicsWorld::JointedBodies(PhysicsBody& start, bool* 
   while (!todo.empty()) {
     b2Body* b = todo.back();
     todo.pop_back();
-    out.push_back(reinterpret_cast<PhysicsBody*>(b->GetUserData().pointer));
+    if (auto* pb = reinterpret_cast<PhysicsBody*>(b->GetUserData().pointer)) out.push_back(pb);
     for (b2JointEdge* e = b->GetJointList(); e; e = e->next) {
       b2Body* other = e->other;
       // The ground body stands for the world: a hinge to a fixed point, a frozen axis.
