@@ -518,7 +518,7 @@ class GravityPortalPictureTest : public MechanismTest, protected testing_support
     CloseView();
     MechanismTest::TearDown();
   }
-  engine::Color At(Vec2 world) const {
+  engine::Color Pixel(Vec2 world) const {
     const Vec3 s = engine::Camera::main()->WorldToScreenPoint({world.x, world.y, 0});
     return image.At(static_cast<int>(s.x), static_cast<int>(s.y));
   }
@@ -537,22 +537,46 @@ TEST_F(GravityPortalPictureTest, TheSwitchAndThePairAsAPlayerSeesThem) {
   ASSERT_TRUE(device->RenderToImage(*rt, kW, kH, image));
   SavePicture("gravity_portal.png");
 
-  const engine::Color arrowMiddle = At({-5, 3});
+  const engine::Color arrowMiddle = Pixel({-5, 3});
   EXPECT_GT(arrowMiddle.g, 0.6f) << "the green arrow";
   EXPECT_LT(arrowMiddle.r, 0.6f);
   // The wide head is at the left, off the thin shaft's line: it points along gravity.
-  const engine::Color head = At({-5.14f, 3.12f});
-  const engine::Color besideShaft = At({-4.75f, 3.12f});
+  const engine::Color head = Pixel({-5.14f, 3.12f});
+  const engine::Color besideShaft = Pixel({-4.75f, 3.12f});
   EXPECT_GT(head.g, 0.6f) << "the head, on the left";
   EXPECT_LT(besideShaft.g, 0.5f) << "no head on the right";
-  const engine::Color dial = At({-5.3f, 3.3f});
+  const engine::Color dial = Pixel({-5.3f, 3.3f});
   EXPECT_LT(dial.r + dial.g + dial.b, 1.0f) << "the dark dial behind it";
   EXPECT_EQ(sw->transform().Find("Countdown")->gameObject().GetComponent<engine::WorldText>()->text, "4");
 
-  const engine::Color a = At({1 - 3, 2});
-  const engine::Color b = At({1 + 3, 2});
+  const engine::Color a = Pixel({1 - 3, 2});
+  const engine::Color b = Pixel({1 + 3, 2});
   EXPECT_GT(a.b, a.r + 0.2f) << "portal A is blue";
   EXPECT_GT(b.r, b.b + 0.2f) << "portal B is orange";
+}
+
+// A shot with a trail through the pair: its streak runs up to A and on from B, never
+// across the sky between them.
+TEST_F(GravityPortalPictureTest, AShotsTrailStopsAtOnePortalAndGoesOnFromTheOther) {
+  InLevel();
+  Object* pair = engine::Instantiate("PortalPair", Vec3{1, 2, 0}, engine::Quat{});
+  ASSERT_NE(pair, nullptr);
+  Object* shot = engine::Instantiate("Bullet", Vec3{-7, 2.3f, 0}, engine::Quat::Euler(0, 0, -90));
+  ASSERT_NE(shot, nullptr);
+  auto* trail = rt->CreateObject("Trail", &shot->transform())->AddComponent<engine::TrailDrawer>();
+  trail->time = 0.4f;
+  trail->SetWidth(0.02f, 0.12f);
+  trail->SetColors({1, 1, 1, 0}, {1, 1, 1, 1});
+  for (int i = 0; i < 60 && At(shot).x < 5.5f; ++i) Frames(1);  // through A, on from B to about x 5.5
+  ASSERT_GT(At(shot).x, 5);
+  ASSERT_TRUE(device->RenderToImage(*rt, kW, kH, image));
+  SavePicture("portal_shot.png");
+  const engine::Color behind = Pixel({At(shot).x - 0.6f, 2.3f});
+  EXPECT_GT(behind.r + behind.g + behind.b, 2.7f) << "the white streak behind the shot";
+  for (float x : {-1.0f, 0.0f, 1.0f, 2.0f, 3.0f}) {
+    const engine::Color between = Pixel({x, 2.3f});
+    EXPECT_LT(between.r + between.g + between.b, 2.6f) << "sky, no streak, at x " << x;
+  }
 }
 
 }  // namespace
