@@ -26,6 +26,10 @@ std::optional<RaycastHit> Physics::Raycast(Vec2 origin, Vec2 direction, float di
                                            uint32_t layerMask, bool hitTriggers) {
   return world().Raycast(origin, direction, distance, layerMask, hitTriggers);
 }
+RayPath Physics::RaycastPath(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask,
+                             const PhysicsBody* ignore) {
+  return world().RaycastPath(origin, direction, distance, layerMask, ignore);
+}
 Shape* Physics::OverlapPoint(Vec2 p, uint32_t layerMask, bool hitTriggers) {
   return world().OverlapPoint(p, layerMask, hitTriggers);
 }

@@ -33,6 +33,8 @@ class Physics {
                                            float distance = std::numeric_limits<float>::infinity(),
                                            uint32_t layerMask = kDefaultRaycastLayers,
                                            bool hitTriggers = true);
+  static RayPath RaycastPath(Vec2 origin, Vec2 direction, float distance,
+                             uint32_t layerMask = kAllLayers, const PhysicsBody* ignore = nullptr);
   static Shape* OverlapPoint(Vec2 worldPoint, uint32_t layerMask = kAllLayers,
                              bool hitTriggers = true);
   static std::vector<Shape*> OverlapPointAll(Vec2 worldPoint, uint32_t layerMask = kAllLayers,

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
@@ -103,6 +104,13 @@ struct RaycastHit {
   Ref<PhysicsBody> body;  // the body the shape belongs to; empty for a bodiless shape
   Ref<Object> object;     // the shape's own object
   bool isTrigger = false;
+};
+
+// What a ray met on its way: the first solid shape, and the triggers it entered before
+// that one (every trigger it entered, when it met no solid), nearest first, each once.
+struct RayPath {
+  std::optional<RaycastHit> solid;
+  std::vector<RaycastHit> triggers;
 };
 
 // What a behaviour learns about a contact that began or ended, seen from its side.

@@ -791,6 +791,104 @@ std::optional<RaycastHit> PhysicsWorld::RaycastNoSync(Vec2 origin, Vec2 directio
   return hit;
 }
 
+RayPath PhysicsWorld::RaycastPath(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask,
+                                  const PhysicsBody* ignore) {
+  SyncTransforms();
+  RayPath out;
+  float len = direction.Magnitude();
+  if (!(len > 0) || !std::isfinite(len) || !std::isfinite(origin.x) || !std::isfinite(origin.y) ||
+      std::isnan(distance) || distance <= 0) {
+    return out;
+  }
+  distance = std::min(distance, 1e6f);
+  const Vec2 dir = direction / len;
+  // Every trigger is kept (the ray goes on through it); a solid clips the ray, so the
+  // nearest one is the last solid reported. Triggers past it are dropped afterwards.
+  struct Collect : b2RayCastCallback {
+    b2Vec2 origin;
+    uint32_t mask;
+    const PhysicsBody* ignore;
+    b2Fixture* solid = nullptr;
+    b2Vec2 solidPoint, solidNormal;
+    float solidFraction = 1;
+    struct Crossed {
+      Shape* shape;
+      b2Fixture* fixture;
+      b2Vec2 point, normal;
+      float fraction;
+    };
+    std::vector<Crossed> triggers;
+    float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float frac) override {
+      Shape* s = ShapeOf(f);
+      if (!s || !((mask >> (s->cachedLayer() & 31)) & 1u)) return -1;
+      if (ignore && s->attachedBody() == ignore) return -1;
+      if (s->OverlapPoint(FromB2(origin))) return -1;
+      if (f->IsSensor()) {
+        triggers.push_back({s, f, p, n, frac});
+        return 1;
+      }
+      solid = f;
+      solidPoint = p;
+      solidNormal = n;
+      solidFraction = frac;
+      return frac;
+    }
+  } cb;
+  cb.origin = ToB2(origin);
+  cb.mask = layerMask;
+  cb.ignore = ignore;
+  impl_->world.RayCast(&cb, ToB2(origin), ToB2(origin + dir * distance));
+  auto hitOf = [&](Shape* s, b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float frac) {
+    RaycastHit h;
+    h.point = FromB2(p);
+    h.normal = FromB2(n);
+    h.fraction = frac;
+    h.distance = frac * distance;
+    h.shape = s;
+    h.body = s->attachedBody();
+    h.object = &s->gameObject();
+    h.isTrigger = f->IsSensor();
+    return h;
+  };
+  if (cb.solid) out.solid = hitOf(ShapeOf(cb.solid), cb.solid, cb.solidPoint, cb.solidNormal, cb.solidFraction);
+  std::stable_sort(cb.triggers.begin(), cb.triggers.end(),
+                   [](const auto& x, const auto& y) { return x.fraction < y.fraction; });
+  for (const auto& t : cb.triggers) {
+    if (cb.solid && t.fraction > cb.solidFraction) break;
+    // A shape of several pieces is entered once, where the ray first meets it.
+    bool seen = false;
+    for (const RaycastHit& h : out.triggers) seen = seen || h.shape.get() == t.shape;
+    if (!seen) out.triggers.push_back(hitOf(t.shape, t.fixture, t.point, t.normal, t.fraction));
+  }
+  return out;
+}
+
+bool PhysicsWorld::Overlaps(const Shape& trigger, const PhysicsBody& body) const {
+  for (Shape* own : body.attachedShapes()) {
+    if (own == &trigger) continue;
+    if (impl_->pairs.count(PairKey(own->serial(), trigger.serial()))) return true;
+    for (b2Fixture* fa : own->fixtures()) {
+      for (b2Fixture* fb : trigger.fixtures()) {
+        const b2Shape* sa = fa->GetShape();
+        const b2Shape* sb = fb->GetShape();
+        for (int32 i = 0; i < sa->GetChildCount(); ++i)
+          for (int32 j = 0; j < sb->GetChildCount(); ++j)
+            if (b2TestOverlap(sa, i, sb, j, fa->GetBody()->GetTransform(), fb->GetBody()->GetTransform()))
+              return true;
+      }
+    }
+  }
+  return false;
+}
+
+void PhysicsWorld::DeliverTriggerBegin(Shape& trigger, Shape& other) {
+  Ref<Shape> keepOther(&other);
+  PhysicsBody* body = trigger.attachedBody();
+  ForReceivers(&trigger.gameObject(), body ? &body->gameObject() : nullptr, [&](Component& comp) {
+    if (Shape* o = keepOther.get()) comp.OnTriggerBegin(*o);
+  });
+}
+
 std::vector<Shape*> PhysicsWorld::OverlapPointAll(Vec2 p, uint32_t mask, bool hitTriggers) {
   SyncTransforms();
   struct Query : b2QueryCallback {

@@ -60,6 +60,18 @@ class PhysicsWorld : public System {
                                     float distance = std::numeric_limits<float>::infinity(),
                                     uint32_t layerMask = kDefaultRaycastLayers,
                                     bool hitTriggers = true);
+  // The first solid along the ray within `distance` and the triggers entered before it.
+  // The shapes of `ignore` (a body casting along its own way) are passed through, as is
+  // any shape that contains the origin.
+  RayPath RaycastPath(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask = kAllLayers,
+                      const PhysicsBody* ignore = nullptr);
+  // Whether a shape of the body overlaps the trigger now: by their geometry where they
+  // stand, or as a pair the steps reported and have not ended.
+  bool Overlaps(const Shape& trigger, const PhysicsBody& body) const;
+  // Tells the trigger's behaviours (on its object, and on its body's object when that is
+  // another) that `other` entered it, as a step reports an entry. Nothing is recorded: no
+  // stay or exit follows from this call.
+  void DeliverTriggerBegin(Shape& trigger, Shape& other);
   // Shapes containing the point (for clicks on objects), the most recently made first.
   Shape* OverlapPoint(Vec2 worldPoint, uint32_t layerMask = kAllLayers, bool hitTriggers = true);
   std::vector<Shape*> OverlapPointAll(Vec2 worldPoint, uint32_t layerMask = kAllLayers,

@@ -18,7 +18,7 @@
 #include "game/mechanisms/portal.hpp"
 #include "game/mechanisms/triggers.hpp"
 #include "game/scenery/ground.hpp"
-#include "game/scenery/outline.hpp"
+#include "game/scenery/outline_fault.hpp"
 #include "game/scenery/water.hpp"
 
 namespace game {

@@ -9,7 +9,7 @@
 #include "engine/scene/instantiate.hpp"
 #include "game/level/mechanism_check.hpp"
 #include "game/scenery/ground.hpp"
-#include "game/scenery/outline.hpp"
+#include "game/scenery/outline_fault.hpp"
 #include "game/scenery/water.hpp"
 #include "mechanisms_fixture.hpp"
 

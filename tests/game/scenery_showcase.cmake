@@ -1,6 +1,6 @@
-# The terrain, water, torch and storm templates played headless in their showcase scenes
+# The terrain, water, torch, storm and scenery-effect templates played headless in their showcase scenes
 # for two seconds and drawn: nothing may log an error or a warning, and a picture is made.
-foreach(scene scenery_showcase ground_showcase storm_showcase)
+foreach(scene scenery_showcase ground_showcase storm_showcase effects_showcase)
   set(out ${OUTDIR}/${scene}.png)
   file(REMOVE ${out})
   execute_process(
