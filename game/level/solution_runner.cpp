@@ -12,6 +12,7 @@
 #include "engine/scene/resources.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "game/base/game_manager.hpp"
+#include "game/explosives/cannon.hpp"
 #include "game/level/level_manager.hpp"
 #include "game/level/mechanism_check.hpp"
 #include "game/level/scripted_finger.hpp"
@@ -154,6 +155,11 @@ std::optional<std::string> TryLevelContent(const Level& lv, int& enemies,
   // A hanging enemy that its spawner hangs up as the level starts.
   for (RagdollSpawner* s : root->GetComponentsInChildren<RagdollSpawner>(true))
     if (s->autoSpawn && s->gameObject().activeSelf() && TemplateTag(s->ragdollTemplate) == "Enemy") ++enemies;
+  // An enemy that a figure cannon fires during the level: it counts once it is out.
+  for (Cannon* c : root->GetComponentsInChildren<Cannon>(true))
+    if (c->enabled() && c->gameObject().activeSelf() && c->shotsNumber != 0 &&
+        TemplateTag(c->objectTemplate) == "Enemy" && TemplateHas(c->objectTemplate, "Ragdoll"))
+      ++enemies;
   if (mechanismProblems) *mechanismProblems = CheckMechanisms(*root);
   std::vector<engine::Ref<engine::Object>> refs(staged.begin(), staged.end());
   for (auto& r : refs)

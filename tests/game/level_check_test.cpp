@@ -96,4 +96,15 @@ TEST_F(LevelCheck, NamesEndlessWeaponsWhoseShotsStay) {
   EXPECT_TRUE(rt->AllObjects().empty());
 }
 
+// A level whose only enemy comes out of a figure cannon can be won; an idle or switched-off
+// cannon, or one that fires bystanders or shells, brings no enemy.
+TEST_F(LevelCheck, CountsTheEnemyAFigureCannonFires) {
+  rt->SetAssetsDir(RICOSHOT_TEST_DATA_DIR "/game");
+  const auto problems = game::CheckLevels("levels/fired_check_catalogue");
+  ASSERT_EQ(problems.size(), 2u) << ::testing::PrintToString(problems);
+  EXPECT_NE(problems[0].find("level 2 (fired_idle): no figure tagged \"Enemy\""), std::string::npos) << problems[0];
+  EXPECT_NE(problems[1].find("level 3 (fired_others): no figure tagged \"Enemy\""), std::string::npos) << problems[1];
+  EXPECT_TRUE(rt->AllObjects().empty());
+}
+
 }  // namespace
