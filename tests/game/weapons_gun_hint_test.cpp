@@ -8,6 +8,7 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/project_settings.hpp"
 #include "engine/core/time.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/physics/polygon_shape.hpp"
 #include "engine/render/line_drawer.hpp"
 #include "engine/render/sprite_drawer.hpp"
@@ -280,6 +281,61 @@ TEST_F(HintLineTest, RemovingALineStopsTheShowingOfTheNext) {
   engine::Destroy(&a->gameObject());
   Steps(200);
   EXPECT_FALSE(Shown(b));
+}
+
+TEST_F(HintLineTest, TheOutlineLiesUnderTheDrawnLineHoweverTheObjectIsTurnedAndScaled) {
+  InLevel();
+  // A band 0.3 wide from (-1, 3) to (2, 4) in the world, given either as world points or
+  // as the object's own; the object sits off the line, turned and scaled.
+  const Vec2 a{-1, 3}, b{2, 4};
+  const Vec2 along = (b - a).Normalized(), across{-along.y, along.x};
+  struct Case {
+    bool world;
+    float degrees;
+    Vec3 scale;
+  } cases[] = {{true, 0, {1, 1, 1}},      {true, 30, {1, 1, 1}},      {true, -90, {2, 0.5f, 1}},
+               {true, 180, {-1, 1, 1}},   {true, 45, {3, 3, 1}},      {false, 0, {1, 1, 1}},
+               {false, 30, {1, 1, 1}},    {false, -90, {2, 0.5f, 1}}, {false, 180, {-1, 1, 1}},
+               {false, 45, {3, 3, 1}}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.world ? "world" : "own") << " points, turned " << c.degrees
+                                    << ", scaled " << c.scale.x << " by " << c.scale.y);
+    Object* o = rt->CreateObject("Turned" + std::to_string(n++));
+    o->SetActive(false);
+    o->transform().SetPosition({0.3f, 2.5f, 0});
+    o->transform().SetRotation(engine::Quat::Euler(0, 0, c.degrees));
+    o->transform().SetLocalScale(c.scale);
+    auto* line = o->AddComponent<engine::LineDrawer>();
+    line->useWorldSpace = c.world;
+    for (Vec2 p : {a, b}) {
+      const Vec3 w{p.x, p.y, 0};
+      line->positions.push_back(c.world ? w : o->transform().InverseTransformPoint(w));
+    }
+    line->startWidth = line->endWidth = 0.3f;
+    o->AddComponent<PhysicsBody>();
+    auto* shape = o->AddComponent<engine::PolygonShape>();
+    auto* hl = o->AddComponent<HintLine>();
+    hl->fitOutline = true;
+    o->SetActive(true);
+    hl->StartSequence("ShowHintLine");
+    Steps(1);
+    ASSERT_TRUE(Shown(hl));
+    // Inside: near both ends and both edges; outside: just past each of them.
+    const float len = (b - a).Magnitude();
+    struct Probe {
+      float t, side;  // along the line (0 at a, len at b) and across it
+      bool in;
+    } probes[] = {{0.02f, 0, true},       {len - 0.02f, 0, true},    {len / 2, 0.13f, true},
+                  {len / 2, -0.13f, true}, {-0.17f, 0, false},       {len + 0.17f, 0, false},
+                  {len / 2, 0.17f, false}, {len / 2, -0.17f, false}, {len - 0.02f, 0.13f, true}};
+    for (const Probe& p : probes) {
+      const Vec2 at = a + along * p.t + across * p.side;
+      engine::Shape* hit = engine::Physics::OverlapPoint(at);
+      EXPECT_EQ(hit == shape, p.in) << "at (" << at.x << ", " << at.y << ")";
+    }
+    engine::Runtime::Current().DestroyImmediate(o);
+  }
 }
 
 TEST(HintLineOutline, BandsAroundThePoints) {
