@@ -12,7 +12,9 @@
 #include "engine/physics/polygon_shape.hpp"
 #include "engine/render/line_drawer.hpp"
 #include "engine/render/sprite_drawer.hpp"
+#include "game/explosives/cannon.hpp"
 #include "game/player/gun.hpp"
+#include "game/ragdoll/ragdoll.hpp"
 #include "game/player/hint_line.hpp"
 #include "weapons_fixture.hpp"
 
@@ -158,6 +160,75 @@ TEST_F(GunTest, TheShippedSceneryGunFiresFromItsMuzzleWithItsFlash) {
   EXPECT_GT(BodyOf(g->obj.get())->velocity().x, 1);  // it points right
   ASSERT_TRUE(g->counterText);
   EXPECT_EQ(g->counterText->text, std::to_string(g->shotsNumber));
+}
+
+// A weapon mirrored to face the other way fires the way it is drawn: the shipped gun's
+// pellet and the shipped cannon's missile leave through the drawn muzzle, the figure
+// cannon throws along its drawn right.
+TEST_F(GunTest, MirroredWeaponsFireTheWayTheyAreDrawn) {
+  InLevel();
+  struct Case {
+    const char* what;
+    Vec3 scale;
+    float wantX;  // sign of the shot's speed along x
+  } cases[] = {{"as shipped", {1, 1, 1}, 1},      {"mirrored left to right", {-1, 1, 1}, -1},
+               {"upside down", {1, -1, 1}, 1},    {"both (a half turn)", {-1, -1, 1}, -1}};
+  // One weapon at a time, high over the floor; what it fires is gone before the next.
+  auto place = [](const char* name, Vec3 scale) {
+    Object* o = engine::Instantiate(name, Vec3{0, 5, 0}, engine::Quat{});
+    if (o) o->transform().SetLocalScale(scale);
+    return engine::Ref<Object>(o);
+  };
+  auto clear = [](std::initializer_list<engine::Ref<Object>> objects) {
+    for (const engine::Ref<Object>& o : objects)
+      if (o && !o->IsDestroyed()) engine::Runtime::Current().DestroyImmediate(o.get());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Ref<Object> gun = place("SceneryGun", c.scale);
+    ASSERT_TRUE(gun);
+    Gun* g = gun->GetComponent<Gun>();
+    ASSERT_NE(g, nullptr);
+    g->Active = false;
+    g->Fire();
+    engine::Ref<Object> shell = g->obj;
+    ASSERT_TRUE(shell);
+    EXPECT_GT(shell->transform().position().x * c.wantX, 0.3f);  // at the drawn muzzle
+    Frames(3, 0.01);
+    ASSERT_TRUE(shell);
+    EXPECT_GT(BodyOf(shell.get())->velocity().x * c.wantX, 5);
+    clear({shell, gun});
+
+    engine::Ref<Object> cannon = place("Cannon", c.scale);
+    ASSERT_TRUE(cannon);
+    auto* k = cannon->GetComponentInChildren<game::Cannon>();
+    ASSERT_NE(k, nullptr);
+    k->shotsNumber = 0;
+    k->Fire();
+    engine::Ref<Object> missile = k->obj;
+    ASSERT_TRUE(missile);
+    Frames(3, 0.01);
+    ASSERT_TRUE(missile);
+    EXPECT_GT(BodyOf(missile.get())->velocity().x * c.wantX, 5);
+    clear({missile, cannon});
+
+    engine::Ref<Object> fc = place("FigureCannon", c.scale);
+    ASSERT_TRUE(fc);
+    auto* f = fc->GetComponentInChildren<game::Cannon>();
+    ASSERT_NE(f, nullptr);
+    f->shotsNumber = 0;
+    f->objectTemplate = Named("StickmanNPC");
+    f->Fire();
+    engine::Ref<Object> fig = f->obj;
+    ASSERT_TRUE(fig);
+    auto* r = fig->GetComponent<game::Ragdoll>();
+    ASSERT_TRUE(r && r->stickHead);
+    const float x0 = r->stickHead->transform().position().x;
+    Frames(10, 0.01);
+    EXPECT_GT((r->stickHead->transform().position().x - x0) * c.wantX, 0.2f);
+    clear({fig, fc});
+    Frames(1, 0.01);
+  }
 }
 
 // ---- hint lines ----
