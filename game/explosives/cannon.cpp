@@ -81,7 +81,7 @@ void Cannon::Fire() {
   if (figure) {
     figure->LetGoHands();
     if (engine::PhysicsBody* head = figure->LaunchBody()) {
-      head->AddForce(transform().right().xy() * shotPower);
+      head->AddForce(DrawnRight(gameObject()) * shotPower);
     } else if (!warned_.body) {
       engine::LogWarning(gameObject().Path() + ": the figure fired has no head body; it is not thrown");
       warned_.body = true;

@@ -21,14 +21,16 @@ void HintLine::OnCreate() {
   if (!line) engine::LogWarning(o.Path() + ": HintLine has no LineDrawer; it is never seen");
 
   if (fitOutline && coll && line) {
+    // The line is drawn in the world, its width in world units whatever the object's
+    // scale: make the band there, then carry it into the object's own coordinates, which
+    // the shape maps back through the object's turn and scale.
+    const engine::Mat4 toWorld = transform().LocalToWorld();
     std::vector<engine::Vec2> pts;
-    for (const engine::Vec3& p : line->positions) pts.push_back(p.xy());
-    if (line->useWorldSpace) {
-      // The outline is in the object's own coordinates.
-      const engine::Vec2 at = transform().position().xy();
-      for (engine::Vec2& p : pts) p = p - at;
-    }
+    for (const engine::Vec3& p : line->positions)
+      pts.push_back(line->useWorldSpace ? p.xy() : toWorld.MultiplyPoint(p).xy());
     std::vector<engine::Vec2> outline = Outline(pts, std::max(line->startWidth, line->endWidth));
+    const engine::Mat4 toLocal = toWorld.Inverse();
+    for (engine::Vec2& p : outline) p = toLocal.MultiplyPoint({p.x, p.y, 0}).xy();
     if (outline.empty())
       engine::LogWarning(o.Path() + ": HintLine's line has fewer than two points; its outline is left as it is");
     else

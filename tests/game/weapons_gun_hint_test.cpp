@@ -8,10 +8,13 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/project_settings.hpp"
 #include "engine/core/time.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/physics/polygon_shape.hpp"
 #include "engine/render/line_drawer.hpp"
 #include "engine/render/sprite_drawer.hpp"
+#include "game/explosives/cannon.hpp"
 #include "game/player/gun.hpp"
+#include "game/ragdoll/ragdoll.hpp"
 #include "game/player/hint_line.hpp"
 #include "weapons_fixture.hpp"
 
@@ -159,6 +162,75 @@ TEST_F(GunTest, TheShippedSceneryGunFiresFromItsMuzzleWithItsFlash) {
   EXPECT_EQ(g->counterText->text, std::to_string(g->shotsNumber));
 }
 
+// A weapon mirrored to face the other way fires the way it is drawn: the shipped gun's
+// pellet and the shipped cannon's missile leave through the drawn muzzle, the figure
+// cannon throws along its drawn right.
+TEST_F(GunTest, MirroredWeaponsFireTheWayTheyAreDrawn) {
+  InLevel();
+  struct Case {
+    const char* what;
+    Vec3 scale;
+    float wantX;  // sign of the shot's speed along x
+  } cases[] = {{"as shipped", {1, 1, 1}, 1},      {"mirrored left to right", {-1, 1, 1}, -1},
+               {"upside down", {1, -1, 1}, 1},    {"both (a half turn)", {-1, -1, 1}, -1}};
+  // One weapon at a time, high over the floor; what it fires is gone before the next.
+  auto place = [](const char* name, Vec3 scale) {
+    Object* o = engine::Instantiate(name, Vec3{0, 5, 0}, engine::Quat{});
+    if (o) o->transform().SetLocalScale(scale);
+    return engine::Ref<Object>(o);
+  };
+  auto clear = [](std::initializer_list<engine::Ref<Object>> objects) {
+    for (const engine::Ref<Object>& o : objects)
+      if (o && !o->IsDestroyed()) engine::Runtime::Current().DestroyImmediate(o.get());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Ref<Object> gun = place("SceneryGun", c.scale);
+    ASSERT_TRUE(gun);
+    Gun* g = gun->GetComponent<Gun>();
+    ASSERT_NE(g, nullptr);
+    g->Active = false;
+    g->Fire();
+    engine::Ref<Object> shell = g->obj;
+    ASSERT_TRUE(shell);
+    EXPECT_GT(shell->transform().position().x * c.wantX, 0.3f);  // at the drawn muzzle
+    Frames(3, 0.01);
+    ASSERT_TRUE(shell);
+    EXPECT_GT(BodyOf(shell.get())->velocity().x * c.wantX, 5);
+    clear({shell, gun});
+
+    engine::Ref<Object> cannon = place("Cannon", c.scale);
+    ASSERT_TRUE(cannon);
+    auto* k = cannon->GetComponentInChildren<game::Cannon>();
+    ASSERT_NE(k, nullptr);
+    k->shotsNumber = 0;
+    k->Fire();
+    engine::Ref<Object> missile = k->obj;
+    ASSERT_TRUE(missile);
+    Frames(3, 0.01);
+    ASSERT_TRUE(missile);
+    EXPECT_GT(BodyOf(missile.get())->velocity().x * c.wantX, 5);
+    clear({missile, cannon});
+
+    engine::Ref<Object> fc = place("FigureCannon", c.scale);
+    ASSERT_TRUE(fc);
+    auto* f = fc->GetComponentInChildren<game::Cannon>();
+    ASSERT_NE(f, nullptr);
+    f->shotsNumber = 0;
+    f->objectTemplate = Named("StickmanNPC");
+    f->Fire();
+    engine::Ref<Object> fig = f->obj;
+    ASSERT_TRUE(fig);
+    auto* r = fig->GetComponent<game::Ragdoll>();
+    ASSERT_TRUE(r && r->stickHead);
+    const float x0 = r->stickHead->transform().position().x;
+    Frames(10, 0.01);
+    EXPECT_GT((r->stickHead->transform().position().x - x0) * c.wantX, 0.2f);
+    clear({fig, fc});
+    Frames(1, 0.01);
+  }
+}
+
 // ---- hint lines ----
 
 class HintLineTest : public WeaponTest {
@@ -280,6 +352,61 @@ TEST_F(HintLineTest, RemovingALineStopsTheShowingOfTheNext) {
   engine::Destroy(&a->gameObject());
   Steps(200);
   EXPECT_FALSE(Shown(b));
+}
+
+TEST_F(HintLineTest, TheOutlineLiesUnderTheDrawnLineHoweverTheObjectIsTurnedAndScaled) {
+  InLevel();
+  // A band 0.3 wide from (-1, 3) to (2, 4) in the world, given either as world points or
+  // as the object's own; the object sits off the line, turned and scaled.
+  const Vec2 a{-1, 3}, b{2, 4};
+  const Vec2 along = (b - a).Normalized(), across{-along.y, along.x};
+  struct Case {
+    bool world;
+    float degrees;
+    Vec3 scale;
+  } cases[] = {{true, 0, {1, 1, 1}},      {true, 30, {1, 1, 1}},      {true, -90, {2, 0.5f, 1}},
+               {true, 180, {-1, 1, 1}},   {true, 45, {3, 3, 1}},      {false, 0, {1, 1, 1}},
+               {false, 30, {1, 1, 1}},    {false, -90, {2, 0.5f, 1}}, {false, 180, {-1, 1, 1}},
+               {false, 45, {3, 3, 1}}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.world ? "world" : "own") << " points, turned " << c.degrees
+                                    << ", scaled " << c.scale.x << " by " << c.scale.y);
+    Object* o = rt->CreateObject("Turned" + std::to_string(n++));
+    o->SetActive(false);
+    o->transform().SetPosition({0.3f, 2.5f, 0});
+    o->transform().SetRotation(engine::Quat::Euler(0, 0, c.degrees));
+    o->transform().SetLocalScale(c.scale);
+    auto* line = o->AddComponent<engine::LineDrawer>();
+    line->useWorldSpace = c.world;
+    for (Vec2 p : {a, b}) {
+      const Vec3 w{p.x, p.y, 0};
+      line->positions.push_back(c.world ? w : o->transform().InverseTransformPoint(w));
+    }
+    line->startWidth = line->endWidth = 0.3f;
+    o->AddComponent<PhysicsBody>();
+    auto* shape = o->AddComponent<engine::PolygonShape>();
+    auto* hl = o->AddComponent<HintLine>();
+    hl->fitOutline = true;
+    o->SetActive(true);
+    hl->StartSequence("ShowHintLine");
+    Steps(1);
+    ASSERT_TRUE(Shown(hl));
+    // Inside: near both ends and both edges; outside: just past each of them.
+    const float len = (b - a).Magnitude();
+    struct Probe {
+      float t, side;  // along the line (0 at a, len at b) and across it
+      bool in;
+    } probes[] = {{0.02f, 0, true},       {len - 0.02f, 0, true},    {len / 2, 0.13f, true},
+                  {len / 2, -0.13f, true}, {-0.17f, 0, false},       {len + 0.17f, 0, false},
+                  {len / 2, 0.17f, false}, {len / 2, -0.17f, false}, {len - 0.02f, 0.13f, true}};
+    for (const Probe& p : probes) {
+      const Vec2 at = a + along * p.t + across * p.side;
+      engine::Shape* hit = engine::Physics::OverlapPoint(at);
+      EXPECT_EQ(hit == shape, p.in) << "at (" << at.x << ", " << at.y << ")";
+    }
+    engine::Runtime::Current().DestroyImmediate(o);
+  }
 }
 
 TEST(HintLineOutline, BandsAroundThePoints) {
