@@ -505,12 +505,13 @@ void PhysicsBody::SetSleepMode(SleepMode mode) {
 bool PhysicsBody::IsAwake() const {
   return body_ && body_->IsAwake();
 }
-bool PhysicsBody::IsTouching() const {
+bool PhysicsBody::IsTouching(bool fixedOnly) const {
   if (!body_) return false;
   for (const b2ContactEdge* e = body_->GetContactList(); e; e = e->next) {
     const b2Contact* c = e->contact;
-    if (c->IsTouching() && c->IsEnabled() && !c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor())
-      return true;
+    if (!c->IsTouching() || !c->IsEnabled() || c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor())
+      continue;
+    if (!fixedOnly || e->other->GetType() != b2_dynamicBody) return true;
   }
   return false;
 }
