@@ -97,10 +97,8 @@ class PhysicsBody : public Component {
   SleepMode sleepMode() const { return sleepMode_; }
   void SetSleepMode(SleepMode mode);
   bool IsAwake() const;
-  // Resting on or pressed against a solid shape (trigger areas do not count); with
-  // `fixedOnly`, only a shape of a static or kinematic body counts (ground, walls,
-  // platforms), not another body that moves freely with it.
-  bool IsTouching(bool fixedOnly = false) const;
+  // Resting on or pressed against a solid shape (trigger areas do not count).
+  bool IsTouching() const;
   void WakeUp();
   void Sleep();
   CollisionDetection collisionDetection() const { return collisionDetection_; }

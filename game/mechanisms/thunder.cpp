@@ -65,8 +65,7 @@ void Thunder::OnStep() {
     // it moves fast enough to be flying rather than standing about.
     const Projectile* shot = body->gameObject().GetComponent<Projectile>();
     if (shot ? !shot->flying() : body->velocity().SqrMagnitude() <= minSpeed2) continue;
-    // Held up by the ground, a wall or a platform; a barrel riding a falling board flies.
-    if (body->IsTouching(true)) continue;
+    if (body->IsTouching()) continue;
     // A force of mass x push: every flier drifts alike, whatever it weighs.
     body->AddForce(engine::Vec2{-windPush * body->mass(), 0});
   }

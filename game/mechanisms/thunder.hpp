@@ -4,7 +4,7 @@
 // gusts blow the rain sideways with a whoosh. Two independent timers start the
 // sequences "Lightning" and "WindGust"; a new one replaces a running one.
 // With `windPush` set, a gust also blows what flies: every dynamic body that touches
-// nothing fixed (ground, walls, platforms) and is a shot in flight or moves faster than `windMinSpeed` (thrown
+// nothing solid and is a shot in flight or moves faster than `windMinSpeed` (thrown
 // stones, falling crates and figures) is accelerated towards negative x, like the
 // rain. What rests, slides, or stands about slowly (a figure on its feet) is left
 // alone. At 0 (the default) the storm is decoration only.

@@ -295,9 +295,9 @@ TEST_F(StormTest, WithLightningOffGustsGoOnAndBlowTheRain) {
   EXPECT_EQ(s->lightningTimer, 0);
 }
 
-// A pushing gust blows what flies and only while it blows: a fast body in the air, a load
-// falling on another and a shot however slow drift left at the push; a slow body, one
-// sliding on the floor and a shot stopping in water keep their course.
+// A pushing gust blows what flies and only while it blows: a fast body in the air and a
+// shot however slow drift left at the push; a slow body, one sliding on the floor and a
+// shot stopping in water keep their course.
 TEST_F(StormTest, PushingGustBlowsOnlyWhatFliesWhileItBlows) {
   game::Thunder* s = MakeStorm();
   s->lightning = false;
@@ -319,9 +319,6 @@ TEST_F(StormTest, PushingGustBlowsOnlyWhatFliesWhileItBlows) {
       {"slider on the floor", {-20, 0.21f}, {5, 0}, 1, kBody, false},
       {"slow shot", {20, 60}, {0, 1}, 0, kShot, true},
       {"shot stopping in water", {30, 70}, {0, 6}, 0, kStoppingShot, false},
-      // Falling in the open, one resting on the other: touching a free body is flying.
-      {"falling board", {-60, 30}, {0, -6}, 1, kBody, true},
-      {"barrel on the board", {-60, 30.4f}, {0, -6}, 1, kBody, true},
   };
   std::vector<engine::PhysicsBody*> bodies;  // apart, so that none meets another
   for (const Case& c : cases) {
@@ -348,9 +345,6 @@ TEST_F(StormTest, PushingGustBlowsOnlyWhatFliesWhileItBlows) {
   int steps = 0;
   while (!s->gusting && steps++ < 300) Steps(1);
   ASSERT_TRUE(s->gusting);
-  EXPECT_TRUE(bodies.back()->IsTouching()) << "the barrel rides its board";
-  EXPECT_FALSE(bodies.back()->IsTouching(true)) << "nothing fixed holds them up";
-  EXPECT_TRUE(bodies[3]->IsTouching(true)) << cases[3].name;
   Steps(150);  // past the gust's one second
   ASSERT_FALSE(s->gusting);
   std::vector<float> after;
