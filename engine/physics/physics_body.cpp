@@ -505,15 +505,6 @@ void PhysicsBody::SetSleepMode(SleepMode mode) {
 bool PhysicsBody::IsAwake() const {
   return body_ && body_->IsAwake();
 }
-bool PhysicsBody::IsTouching() const {
-  if (!body_) return false;
-  for (const b2ContactEdge* e = body_->GetContactList(); e; e = e->next) {
-    const b2Contact* c = e->contact;
-    if (c->IsTouching() && c->IsEnabled() && !c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor())
-      return true;
-  }
-  return false;
-}
 void PhysicsBody::WakeUp() {
   if (body_) body_->SetAwake(true);
 }

@@ -97,8 +97,6 @@ class PhysicsBody : public Component {
   SleepMode sleepMode() const { return sleepMode_; }
   void SetSleepMode(SleepMode mode);
   bool IsAwake() const;
-  // Resting on or pressed against a solid shape (trigger areas do not count).
-  bool IsTouching() const;
   void WakeUp();
   void Sleep();
   CollisionDetection collisionDetection() const { return collisionDetection_; }

@@ -13,9 +13,6 @@ class Projectile {
   virtual ~Projectile() = default;
   // Where it was at the previous physics step: the hit came from there.
   virtual engine::Vec2 lastPos() const = 0;
-  // Still flying free: a storm's gust blows it however slow it has become (a shot
-  // stopping in water is not).
-  virtual bool flying() const { return true; }
 };
 
 // Something a blast does more to than push (a figure's part tagged "Enemy").

@@ -6,12 +6,9 @@
 #include "engine/core/random.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/core/time.hpp"
-#include "engine/physics/physics.hpp"
-#include "engine/physics/physics_body.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite_drawer.hpp"
 #include "engine/scene/instantiate.hpp"
-#include "game/base/hits.hpp"
 
 namespace game {
 
@@ -53,21 +50,6 @@ void Thunder::OnUpdate() {
     nextGustTime = DrawWait(windInterval);
     StopSequence("WindGust");
     StartSequence("WindGust");
-  }
-}
-
-void Thunder::OnStep() {
-  if (!gusting || !(windPush != 0) || !std::isfinite(windPush)) return;
-  const float minSpeed2 = windMinSpeed > 0 ? windMinSpeed * windMinSpeed : 0;
-  for (engine::PhysicsBody* body : engine::Physics::AllBodies()) {
-    if (body->bodyType() != engine::BodyType::Dynamic || !body->IsAwake()) continue;
-    // A shot is blown however slow the headwind has made it; anything else only while
-    // it moves fast enough to be flying rather than standing about.
-    const Projectile* shot = body->gameObject().GetComponent<Projectile>();
-    if (shot ? !shot->flying() : body->velocity().SqrMagnitude() <= minSpeed2) continue;
-    if (body->IsTouching()) continue;
-    // A force of mass x push: every flier drifts alike, whatever it weighs.
-    body->AddForce(engine::Vec2{-windPush * body->mass(), 0});
   }
 }
 
@@ -126,10 +108,8 @@ engine::Sequence Thunder::WindGust() {
       engine::Destroy(gust, std::max(gustLength, 0.0f));
   OneShot(windSounds, 0.4f);
   SetRainForceX(-windForce);
-  gusting = true;
   co_await engine::WaitSeconds{gustLength};
   SetRainForceX(-1);
-  gusting = false;
 }
 
 }  // namespace game

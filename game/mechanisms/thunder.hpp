@@ -1,13 +1,8 @@
 #pragma once
-// A storm on the rain object (its particle effect and audio source): rain falls,
-// lightning flashes near the camera at irregular intervals with a thunderclap, and
-// gusts blow the rain sideways with a whoosh. Two independent timers start the
-// sequences "Lightning" and "WindGust"; a new one replaces a running one.
-// With `windPush` set, a gust also blows what flies: every dynamic body that touches
-// nothing solid and is a shot in flight or moves faster than `windMinSpeed` (thrown
-// stones, falling crates and figures) is accelerated towards negative x, like the
-// rain. What rests, slides, or stands about slowly (a figure on its feet) is left
-// alone. At 0 (the default) the storm is decoration only.
+// A storm, pure decoration on the rain object (its particle effect and audio source):
+// rain falls, lightning flashes near the camera at irregular intervals with a
+// thunderclap, and gusts blow the rain sideways with a whoosh. Two independent timers
+// start the sequences "Lightning" and "WindGust"; a new one replaces a running one.
 
 #include <vector>
 
@@ -32,8 +27,6 @@ class Thunder : public engine::Behaviour {
   float gustLength = 1;
   float lightningLength = 0.3f;
   float windForce = 10;
-  float windPush = 0;      // units/s^2 towards negative x on what flies during a gust
-  float windMinSpeed = 3;  // units/s: slower bodies, shots aside, do not count as flying
   engine::Template lightningTemplate;
   engine::Template windTemplate;
   engine::AudioClip rainSound;
@@ -43,7 +36,6 @@ class Thunder : public engine::Behaviour {
   bool wind = true;
   float lightningTimer = 0, windTimer = 0;
   float nextFlashTime = 0, nextGustTime = 0;
-  bool gusting = false;  // a gust blows now
   engine::Ref<engine::AudioSource> audioSource;
   engine::Ref<engine::ParticleEffect> particles;
 
@@ -52,7 +44,6 @@ class Thunder : public engine::Behaviour {
 
   void OnStart() override;
   void OnUpdate() override;
-  void OnStep() override;
 
   static void Describe(engine::TypeBuilder<Thunder>& t) {
     t.Field("lightningInterval", &Thunder::lightningInterval)
@@ -60,8 +51,6 @@ class Thunder : public engine::Behaviour {
         .Field("gustLength", &Thunder::gustLength)
         .Field("lightningLength", &Thunder::lightningLength)
         .Field("windForce", &Thunder::windForce)
-        .Field("windPush", &Thunder::windPush)
-        .Field("windMinSpeed", &Thunder::windMinSpeed)
         .Field("lightningTemplate", &Thunder::lightningTemplate)
         .Field("windTemplate", &Thunder::windTemplate)
         .Field("rainSound", &Thunder::rainSound)
@@ -73,7 +62,6 @@ class Thunder : public engine::Behaviour {
         .Field("windTimer", &Thunder::windTimer)
         .Field("nextFlashTime", &Thunder::nextFlashTime)
         .Field("nextGustTime", &Thunder::nextGustTime)
-        .Field("gusting", &Thunder::gusting)
         .Op("Lightning", &Thunder::Lightning)
         .Op("WindGust", &Thunder::WindGust);
   }

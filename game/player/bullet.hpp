@@ -29,7 +29,6 @@ class Bullet : public engine::Behaviour, public Projectile {
   // Where the bullet was at the start of its latest contact, and at the end of its latest
   // contact with anything but an enemy. Figures orient their blood by it.
   engine::Vec2 lastPos() const override { return lastPos_; }
-  bool flying() const override { return !stopping; }
 
   void OnStart() override;
   void OnStep() override;

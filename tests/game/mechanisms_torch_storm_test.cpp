@@ -13,7 +13,6 @@
 #include "engine/scene/instantiate.hpp"
 #include "game/mechanisms/thunder.hpp"
 #include "game/mechanisms/torch.hpp"
-#include "game/player/bullet.hpp"
 #include "mechanisms_fixture.hpp"
 
 namespace {
@@ -279,85 +278,17 @@ TEST_F(StormTest, WithLightningOffGustsGoOnAndBlowTheRain) {
   s->lightning = false;
   s->windInterval = 2;
   auto* rain = s->gameObject().GetComponent<engine::ParticleEffect>();
-  engine::Object* flier = Loose("Flier", "Untagged", {0, 20}, 0);
-  BodyOf(flier)->SetVelocity({0, 5});
   int frames = 0;
   while (Named("TestGust") == 0 && frames++ < 60 * 3) Frames(1);
   ASSERT_EQ(Named("TestGust"), 1);
   EXPECT_FLOAT_EQ(rain->forceOverLifetime.x, -6);
   RunFor(1.1);
-  EXPECT_EQ(BodyOf(flier)->velocity().x, 0) << "without a push the storm touches no physics";
   EXPECT_FLOAT_EQ(rain->forceOverLifetime.x, -1) << "a slight drift stays after a gust";
   EXPECT_EQ(Named("TestGust"), 0);
   const std::vector<double> gusts = Appearances("TestGust", 20);
   EXPECT_GE(gusts.size(), 7u);
   EXPECT_EQ(Named("TestFlash"), 0);
   EXPECT_EQ(s->lightningTimer, 0);
-}
-
-// A pushing gust blows what flies and only while it blows: a fast body in the air and a
-// shot however slow drift left at the push; a slow body, one sliding on the floor and a
-// shot stopping in water keep their course.
-TEST_F(StormTest, PushingGustBlowsOnlyWhatFliesWhileItBlows) {
-  game::Thunder* s = MakeStorm();
-  s->lightning = false;
-  s->windInterval = 3;  // the first gust at 2.25 s at the earliest, the next as long after
-  s->gustLength = 1;
-  s->windPush = 8;
-  const engine::PhysicsMaterial slick{0, 0};
-  enum Kind { kBody, kShot, kStoppingShot };
-  struct Case {
-    const char* name;
-    Vec2 at, velocity;
-    float gravity;
-    Kind kind;
-    bool pushed;
-  } cases[] = {
-      {"fast flier", {-10, 30}, {0, 6}, 0, kBody, true},
-      {"bullet-fast flier", {0, 40}, {0, 18}, 0, kBody, true},
-      {"slow drifter", {10, 50}, {0, 1}, 0, kBody, false},
-      {"slider on the floor", {-20, 0.21f}, {5, 0}, 1, kBody, false},
-      {"slow shot", {20, 60}, {0, 1}, 0, kShot, true},
-      {"shot stopping in water", {30, 70}, {0, 6}, 0, kStoppingShot, false},
-  };
-  std::vector<engine::PhysicsBody*> bodies;  // apart, so that none meets another
-  for (const Case& c : cases) {
-    engine::Object* o = Loose(c.name, "Untagged", c.at, c.gravity);
-    o->GetComponent<engine::BoxShape>()->SetMaterial(slick);
-    if (c.kind != kBody) {
-      auto* shot = o->AddComponent<game::Bullet>();
-      shot->delayToDestroy = 100;
-      shot->deceleratingCoef = 1;  // keeps its speed, so only a push would change it
-      shot->stopping = c.kind == kStoppingShot;
-    }
-    bodies.push_back(BodyOf(o));
-    bodies.back()->SetVelocity(c.velocity);
-  }
-  Frames(1);  // shots start flying along their up axis at their own speed
-  for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->SetVelocity(cases[i].velocity);
-  Steps(2);  // the slider settles onto the floor
-  std::vector<float> vx0;
-  for (engine::PhysicsBody* b : bodies) vx0.push_back(b->velocity().x);
-  // Calm until the first gust.
-  Steps(140);
-  for (size_t i = 0; i < bodies.size(); ++i)
-    EXPECT_NEAR(bodies[i]->velocity().x, vx0[i], 1e-3) << cases[i].name << ": pushed before any gust";
-  int steps = 0;
-  while (!s->gusting && steps++ < 300) Steps(1);
-  ASSERT_TRUE(s->gusting);
-  Steps(150);  // past the gust's one second
-  ASSERT_FALSE(s->gusting);
-  std::vector<float> after;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    after.push_back(bodies[i]->velocity().x);
-    if (cases[i].pushed)
-      EXPECT_NEAR(after[i] - vx0[i], -8, 0.25) << cases[i].name << ": a second of push, whatever its speed";
-    else
-      EXPECT_NEAR(after[i], vx0[i], 1e-3) << cases[i].name;
-  }
-  Steps(30);
-  for (size_t i = 0; i < bodies.size(); ++i)
-    EXPECT_NEAR(bodies[i]->velocity().x, after[i], 1e-3) << cases[i].name << ": pushed after the gust";
 }
 
 TEST_F(StormTest, ZeroLengthFlashStillThunders) {
