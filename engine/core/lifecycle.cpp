@@ -65,6 +65,20 @@ void Lifecycle::Destroy(Component* c, float delaySeconds) {
 void Lifecycle::ProcessDestroyQueue(bool all) {
   // Entries added while destroying (OnDestroy destroying others) are handled in turn.
   for (size_t i = 0; i < destroyQueue_.size(); ++i) {
+    // A mass removal reads objects the cache has long lost: ask for the ones a few
+    // entries on (the object, then its component list, then its first component) while
+    // this one is removed.
+    if (size_t n = destroyQueue_.size(); i + 12 < n) {
+      if (const Object* a = destroyQueue_[i + 12].object.get()) {
+        __builtin_prefetch(a);
+        __builtin_prefetch(reinterpret_cast<const char*>(a) + 64);
+        __builtin_prefetch(reinterpret_cast<const char*>(a) + 128);
+      }
+      if (const Object* b = destroyQueue_[i + 8].object.get(); b && !b->components_.empty())
+        __builtin_prefetch(b->components_.data());
+      if (const Object* c = destroyQueue_[i + 4].object.get(); c && !c->components_.empty())
+        __builtin_prefetch(c->components_.front().get());
+    }
     PendingDestroy& p = destroyQueue_[i];
     if (!all && p.at > time_.time + kStepSlack) continue;
     Object* o = p.object.get();
@@ -335,6 +349,8 @@ void Lifecycle::RunFrame(double realSeconds) {
   for (System* s : std::vector<System*>(systems_)) s->Draw();
   scheduler_.RunEndOfFrame();
   ProcessDestroyQueue(false);
+  // The entries of what was removed leave the run lists in the frame that removed it.
+  scheduler_.Compact();
 }
 
 }  // namespace engine

@@ -65,8 +65,12 @@ Sequence::Awaiter::~Awaiter() {
 
 // ---------------------------------------------------------------- entries
 
-// What every entry a component owns has: its place on the owner's list.
+// What every entry a component owns has: its place on the owner's list. Entries come
+// from the record pools, as their owners do.
 struct ScheduledTask {
+  static void* operator new(size_t size) { return AllocateRecord(size); }
+  static void operator delete(void* p, size_t size) { FreeRecord(p, size); }
+
   Scheduler* home = nullptr;      // the scheduler whose lists hold the entry
   Component* listed = nullptr;    // the owner whose list holds it (null once off)
   ScheduledTask* prevOfOwner = nullptr;
@@ -81,7 +85,29 @@ struct Scheduler::SeqEntry : ScheduledTask {
   Sequence::Handle top;
   unsigned long long id = 0;
   bool running = false;
+  // The wait the innermost sequence stands at, copied from its frame after each run
+  // (nothing else changes it): a pass reads the entry, not every frame.
+  WaitKind kind = WaitKind::None;
+  double until = 0;
+  long long frame = 0;
+  long long step = 0;
 };
+
+namespace {
+Sequence::Handle Innermost(Sequence::Handle h) {
+  while (h.promise().child) h = h.promise().child;
+  return h;
+}
+}  // namespace
+
+void Scheduler::Remember(SeqEntry& e) {
+  if (!e.top || e.top.done()) return;
+  const WaitState& w = Innermost(e.top).promise().wait;
+  e.kind = w.kind;
+  e.until = w.until;
+  e.frame = w.frame;
+  e.step = w.step;
+}
 
 struct Scheduler::CallEntry : ScheduledTask {
   Ref<Component> owner;
@@ -215,6 +241,7 @@ bool Scheduler::Start(Component& owner, std::string name, Sequence seq) {
   raw->running = true;
   raw->top.resume();
   raw->running = false;
+  Remember(*raw);
   --running_;
   if (raw->top.done()) Kill(*raw);
   Sweep();
@@ -279,32 +306,31 @@ DelayHandle Scheduler::After(double seconds, std::function<void()> fn, bool real
 // ---------------------------------------------------------------- phases
 
 bool Scheduler::Ready(const SeqEntry& e, Phase phase) const {
-  Sequence::Handle h = e.top;
-  while (h.promise().child) h = h.promise().child;
-  const WaitState& w = h.promise().wait;
   const TimeState& t = Clock();
-  switch (w.kind) {
+  switch (e.kind) {
     case WaitKind::None:
       return phase == Phase::Due;
     case WaitKind::GameSeconds:
-      return phase == Phase::Due && t.time + kTimeSlack >= w.until;
+      return phase == Phase::Due && t.time + kTimeSlack >= e.until;
     case WaitKind::RealSeconds:
-      return phase == Phase::Due && t.realTime + kTimeSlack >= w.until;
+      return phase == Phase::Due && t.realTime + kTimeSlack >= e.until;
     case WaitKind::NextFrame:
-      return phase == Phase::Due && t.frameCount > w.frame;
+      return phase == Phase::Due && t.frameCount > e.frame;
     case WaitKind::EndOfFrame:
       return phase == Phase::EndOfFrame;
     case WaitKind::Step:
-      return phase == Phase::Step && t.stepCount > w.step;
-    case WaitKind::Until:
-      return phase == Phase::Due && (!w.pred || w.pred());
+      return phase == Phase::Step && t.stepCount > e.step;
+    case WaitKind::Until: {
+      if (phase != Phase::Due) return false;
+      const auto& pred = Innermost(e.top).promise().wait.pred;
+      return !pred || pred();
+    }
   }
   return false;
 }
 
 void Scheduler::Advance(SeqEntry& e) {
-  Sequence::Handle h = e.top;
-  while (h.promise().child) h = h.promise().child;
+  Sequence::Handle h = Innermost(e.top);
   h.promise().wait = WaitState{};
   e.running = true;
   h.resume();
@@ -316,7 +342,11 @@ void Scheduler::Advance(SeqEntry& e) {
     h.resume();
   }
   e.running = false;
-  if (e.top.done()) Kill(e);
+  if (e.top.done()) {
+    Kill(e);
+  } else {
+    Remember(e);
+  }
 }
 
 void Scheduler::RunSequences(Phase phase) {
@@ -390,6 +420,12 @@ void Scheduler::Sweep() {
   // Frames go in the order their sequences started. Destroying a frame may run
   // destructors that stop other sequences; those go at once, from the nested Sweep.
   while (!dying_.empty()) {
+    if (dying_.size() == 1) {  // the common case: one stop, one removal
+      SeqEntry* e = dying_.back();
+      dying_.pop_back();
+      if (e->top) std::exchange(e->top, {}).destroy();
+      continue;
+    }
     std::vector<SeqEntry*> batch;
     batch.swap(dying_);
     std::sort(batch.begin(), batch.end(), [](SeqEntry* a, SeqEntry* b) { return a->id < b->id; });

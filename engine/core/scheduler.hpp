@@ -64,6 +64,8 @@ class Scheduler {
   size_t delayedCount() const;
   // A component is being freed: its entries forget it (they read as ownerless).
   static void Orphan(Component& owner);
+  // Drops ended entries from the run lists (between passes; the frame calls it last).
+  void Compact();
 
  private:
   struct SeqEntry;
@@ -73,14 +75,13 @@ class Scheduler {
   void RunSequences(Phase phase);
   bool Ready(const SeqEntry& e, Phase phase) const;
   void Advance(SeqEntry& e);
+  static void Remember(SeqEntry& e);
   // An owner's list of its entries, in the order they were made.
   static void Link(ScheduledTask& t, Component& owner);
   static void Unlink(ScheduledTask& t);
   // Ends an entry: off its owner's list; a sequence's frame goes at the next Sweep.
   void Kill(ScheduledTask& t);
   void Sweep();
-  // Drops ended entries from the run lists (only between passes).
-  void Compact();
 
   std::vector<std::unique_ptr<SeqEntry>> seqs_;
   std::vector<std::unique_ptr<CallEntry>> calls_;
