@@ -58,6 +58,9 @@ constexpr size_t kBlockBytes = 64 * 1024;
 // Made on first use and never destroyed: records may be freed by static destructors.
 SlotPool& PoolFor(size_t size) {
   static SlotPool** pools = new SlotPool*[kLargestPooled / kGrain + 1]();
+  // Records of several cache lines (objects) start on a line of their own, so that the
+  // first lines, where the fields read most sit, are never split.
+  if (size > 192) size = (size + 63) / 64 * 64;
   size_t index = (size + kGrain - 1) / kGrain;
   if (!pools[index]) {
     size_t slot = index * kGrain;
