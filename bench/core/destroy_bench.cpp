@@ -1,5 +1,6 @@
 // Destroying many objects in one frame (a level's debris, a scene's worth of pooled
-// bullets): the cost per object must not grow with how many go at once.
+// bullets): the cost per object must not grow with how many go at once, nor with how
+// many sequences are running when they go.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "engine/core/reflect.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/core/scheduler.hpp"
 
 namespace {
 
@@ -17,11 +19,27 @@ class Debris : public engine::Behaviour {
   void OnUpdate() override { ++hits; }
 };
 
-void BM_DestroyInOneFrame(benchmark::State& state) {
+// A piece that waits in a sequence of its own from its first frame (a fuse, a fade).
+class Fuse : public engine::Behaviour {
+  RICO_COMPONENT(Fuse, engine::Behaviour)
+ public:
+  int burnt = 0;
+  void OnStart() override { StartSequence("fuse", Burn()); }
+  engine::Sequence Burn() {
+    co_await engine::WaitSeconds{1000};
+    ++burnt;
+  }
+};
+
+// 1,000 kept objects and `count` doomed ones, each with a Piece (with shards, every
+// fourth doomed one has a child that has one too). Made and started outside the timed
+// part; timed: destroying the doomed ones and the frame that removes them.
+template <class Piece>
+void DestroyInOneFrame(benchmark::State& state, bool shards) {
   const int count = static_cast<int>(state.range(0));
   engine::Runtime rt;
   // A scene that stays: the doomed objects are not the only ones the runtime holds.
-  for (int i = 0; i < 1000; ++i) rt.CreateObject("keep" + std::to_string(i))->AddComponent<Debris>();
+  for (int i = 0; i < 1000; ++i) rt.CreateObject("keep" + std::to_string(i))->AddComponent<Piece>();
   std::vector<engine::Object*> doomed;
   doomed.reserve(count);
   for (auto _ : state) {
@@ -29,9 +47,9 @@ void BM_DestroyInOneFrame(benchmark::State& state) {
     doomed.clear();
     for (int i = 0; i < count; ++i) {
       engine::Object* o = rt.CreateObject("debris");
-      o->AddComponent<Debris>();
+      o->AddComponent<Piece>();
       // every fourth piece carries a child (a shard of the shard)
-      if (i % 4 == 0) rt.CreateObject("shard", &o->transform())->AddComponent<Debris>();
+      if (shards && i % 4 == 0) rt.CreateObject("shard", &o->transform())->AddComponent<Piece>();
       doomed.push_back(o);
     }
     rt.Frame(1.0 / 60.0);
@@ -42,7 +60,15 @@ void BM_DestroyInOneFrame(benchmark::State& state) {
   state.counters["perObject"] =
       benchmark::Counter(static_cast<double>(count) * state.iterations(),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["running"] = static_cast<double>(rt.scheduler().sequenceCount());
 }
+
+void BM_DestroyInOneFrame(benchmark::State& state) { DestroyInOneFrame<Debris>(state, true); }
 BENCHMARK(BM_DestroyInOneFrame)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The same with a sequence running on every object, the kept ones included: ending the
+// removed ones' sequences must cost each the same however many run.
+void BM_DestroyWithRunningSequences(benchmark::State& state) { DestroyInOneFrame<Fuse>(state, false); }
+BENCHMARK(BM_DestroyWithRunningSequences)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

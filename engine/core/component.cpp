@@ -8,7 +8,9 @@
 
 namespace engine {
 
-Component::~Component() = default;
+Component::~Component() {
+  if (tasks_) Scheduler::Orphan(*this);
+}
 
 const std::string& Component::TypeName() const { return Type().name; }
 

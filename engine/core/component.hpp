@@ -4,6 +4,8 @@
 // the order within a frame.
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,8 @@ class Object;
 class Transform;
 class TypeInfo;
 class Runtime;
+class Scheduler;
+struct ScheduledTask;  // a sequence or delayed call a component owns (scheduler.cpp)
 
 // Event payloads defined by the physics and particle layers.
 struct Contact;
@@ -36,6 +40,12 @@ class Component : public Tracked {
  public:
   Component() = default;
   ~Component() override;
+
+  // From the record pools (pool.hpp): components come and go by the thousand.
+  static void* operator new(size_t size) { return AllocateRecord(size); }
+  static void operator delete(void* p, size_t size) { FreeRecord(p, size); }
+  static void* operator new(size_t size, std::align_val_t a) { return ::operator new(size, a); }
+  static void operator delete(void* p, size_t size, std::align_val_t a) { ::operator delete(p, size, a); }
 
   virtual const TypeInfo& Type() const = 0;
   const std::string& TypeName() const;
@@ -99,18 +109,22 @@ class Component : public Tracked {
   friend class ObjectRegistry;
   friend class Lifecycle;
   friend class SceneLoader;
+  friend class Scheduler;
+  // 32-bit slots and the flags last keep the engine's part small: with the fields of
+  // a typical behaviour, a component fills one cache line.
+  static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
   Object* object_ = nullptr;
+  ScheduledTask* tasks_ = nullptr;  // this component's sequences and delayed calls
+  std::uint32_t dispatchSlot_ = kNoSlot;  // index in the runtime's dispatch list
+  // Index in each of the registry's per-hook lists (step, update, late update, not yet
+  // started), or none.
+  std::uint32_t hookSlot_[4] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot};
   bool enabled_ = true;
   bool created_ = false;      // OnCreate has run
   bool started_ = false;      // OnStart has run
   bool enabledState_ = false; // OnEnable delivered and OnDisable not yet
   bool destroyed_ = false;    // queued for destruction
   bool registered_ = false;   // in the runtime's dispatch list
-  size_t dispatchSlot_ = static_cast<size_t>(-1);  // index in that list
-  // Index in each of the registry's per-hook lists (step, update, late update, not yet
-  // started), or none.
-  size_t hookSlot_[4] = {static_cast<size_t>(-1), static_cast<size_t>(-1), static_cast<size_t>(-1),
-                         static_cast<size_t>(-1)};
 };
 
 // A behaviour is a component with game logic; the names are kept apart for readers.

@@ -15,14 +15,15 @@ namespace {
 constexpr double kStepSlack = 1e-7;
 
 // Depth first, parents before children, without recursion (deep chains are data).
+// `stack` is scratch space, left as it was found; each must not walk again.
 template <class F>
-void ForSubtree(Object& root, F&& each) {
+void ForSubtree(Object& root, std::vector<Object*>& stack, F&& each) {
   each(root);
-  if (root.transform().children().empty()) return;  // the common case: no list at all
-  std::vector<Object*> stack;
+  if (root.transform().children().empty()) return;  // the common case: no walk at all
+  const size_t base = stack.size();
   for (auto it = root.transform().children().rbegin(); it != root.transform().children().rend(); ++it)
     stack.push_back(&(*it)->gameObject());
-  while (!stack.empty()) {
+  while (stack.size() > base) {
     Object* x = stack.back();
     stack.pop_back();
     each(*x);
@@ -48,7 +49,7 @@ void Lifecycle::Destroy(Object* o, float delaySeconds) {
   WarnRemoving(*o);
   if (o->destroyed_ || !o->IsAlive()) return;
   // Marked now (finders skip it), removed at the end of the frame.
-  ForSubtree(*o, [](Object& x) {
+  ForSubtree(*o, walk_, [](Object& x) {
     x.destroyed_ = true;
     for (auto& c : x.components_) c->destroyed_ = true;
   });
@@ -64,6 +65,20 @@ void Lifecycle::Destroy(Component* c, float delaySeconds) {
 void Lifecycle::ProcessDestroyQueue(bool all) {
   // Entries added while destroying (OnDestroy destroying others) are handled in turn.
   for (size_t i = 0; i < destroyQueue_.size(); ++i) {
+    // A mass removal reads objects the cache has long lost: ask for the ones a few
+    // entries on (the object, then its component list, then its first component) while
+    // this one is removed.
+    if (size_t n = destroyQueue_.size(); i + 12 < n) {
+      if (const Object* a = destroyQueue_[i + 12].object.get()) {
+        __builtin_prefetch(a);
+        __builtin_prefetch(reinterpret_cast<const char*>(a) + 64);
+        __builtin_prefetch(reinterpret_cast<const char*>(a) + 128);
+      }
+      if (const Object* b = destroyQueue_[i + 8].object.get(); b && !b->components_.empty())
+        __builtin_prefetch(b->components_.data());
+      if (const Object* c = destroyQueue_[i + 4].object.get(); c && !c->components_.empty())
+        __builtin_prefetch(c->components_.front().get());
+    }
     PendingDestroy& p = destroyQueue_[i];
     if (!all && p.at > time_.time + kStepSlack) continue;
     Object* o = p.object.get();
@@ -117,7 +132,7 @@ void Lifecycle::WarnRemoving(Object& o) {
   // Collected first: a handler may move objects out of the subtree.
   // Only types that implement OnRemoving are visited: a bullet's removal costs nothing.
   std::vector<Ref<Component>> heard;
-  ForSubtree(o, [&](Object& x) {
+  ForSubtree(o, walk_, [&](Object& x) {
     for (auto& c : x.components_)
       if (c->created_ && !c->destroyed_ && (c->Type().HooksOf(*c) & kHookRemoving))
         heard.emplace_back(c.get());
@@ -135,25 +150,30 @@ void Lifecycle::DestroyNow(Object* o) {
     if (!o->IsAlive() || o->destroyed_) return;
   }
   // The whole subtree, parents before children: every OnDisable, then every OnDestroy,
-  // then the objects go, children first.
-  std::vector<Object*> tree;
-  ForSubtree(*o, [&](Object& x) { tree.push_back(&x); });
-  for (Object* x : tree) {
+  // then the objects go, children first. The list lives in doomed_ from `base` on:
+  // callbacks may destroy other objects, which use the space above and give it back.
+  const size_t base = doomed_.size();
+  ForSubtree(*o, walk_, [&](Object& x) { doomed_.push_back(&x); });
+  const size_t end = doomed_.size();
+  for (size_t k = base; k < end; ++k) {
+    Object* x = doomed_[k];
     x->destroyed_ = true;
     for (auto& c : x->components_) c->destroyed_ = true;
   }
-  for (Object* x : tree)
-    for (size_t i = 0; i < x->components_.size(); ++i) TryDisable(*x->components_[i]);
-  for (Object* x : tree)
+  for (size_t k = base; k < end; ++k)
+    for (size_t i = 0; i < doomed_[k]->components_.size(); ++i) TryDisable(*doomed_[k]->components_[i]);
+  for (size_t k = base; k < end; ++k) {
+    Object* x = doomed_[k];
     for (size_t i = 0; i < x->components_.size(); ++i)
       if (x->components_[i]->created_) x->components_[i]->OnDestroy();
+  }
   // OnDestroy may have added objects under a doomed parent: those go too.
-  tree.clear();
-  ForSubtree(*o, [&](Object& x) { tree.push_back(&x); });
-  for (auto it = tree.rbegin(); it != tree.rend(); ++it)
-    for (System* s : systems_) s->ObjectDestroyed(**it);
-  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-    Object* x = *it;
+  doomed_.resize(base);
+  ForSubtree(*o, walk_, [&](Object& x) { doomed_.push_back(&x); });
+  for (size_t k = doomed_.size(); k-- > base;)
+    for (System* s : systems_) s->ObjectDestroyed(*doomed_[k]);
+  for (size_t k = doomed_.size(); k-- > base;) {
+    Object* x = doomed_[k];
     for (auto& c : x->components_) {
       c->destroyed_ = true;
       ForgetComponent(*c);
@@ -166,6 +186,7 @@ void Lifecycle::DestroyNow(Object* o) {
     x->EndLife();
     objects_.Release(x);
   }
+  doomed_.resize(base);
 }
 
 // ---------------------------------------------------------------- creation and activation
@@ -328,6 +349,8 @@ void Lifecycle::RunFrame(double realSeconds) {
   for (System* s : std::vector<System*>(systems_)) s->Draw();
   scheduler_.RunEndOfFrame();
   ProcessDestroyQueue(false);
+  // The entries of what was removed leave the run lists in the frame that removed it.
+  scheduler_.Compact();
 }
 
 }  // namespace engine

@@ -91,6 +91,10 @@ class Lifecycle {
   TimeState& time_;
   const std::vector<System*>& systems_;
   std::vector<PendingDestroy> destroyQueue_;
+  // Scratch lists of the destroy path, kept between frames so that removing an object
+  // allocates nothing: subtree walks, and the subtrees being destroyed.
+  std::vector<Object*> walk_;
+  std::vector<Object*> doomed_;
   bool inFrame_ = false;
   bool appPaused_ = false;
 };

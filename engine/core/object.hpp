@@ -11,6 +11,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/pool.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/value.hpp"
 
@@ -18,6 +19,9 @@ namespace engine {
 
 class Object;
 class TypeInfo;
+
+// An object's components, kept in the record pools beside the objects.
+using ComponentList = std::vector<std::unique_ptr<Component>, RecordAllocator<std::unique_ptr<Component>>>;
 
 class Transform {
  public:
@@ -92,21 +96,26 @@ class Transform {
   void MarkDirty();
   void DetachFromParent();
 
+  // The hierarchy first: walks over many objects (removal) read one cache line of each.
   Object& object_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  mutable bool dirty_ = true;
+  unsigned long long changeCount_ = 0;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
-  Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
   mutable Mat4 world_;
   mutable Quat worldRotation_;  // with world_, while !dirty_
-  mutable bool dirty_ = true;
-  unsigned long long changeCount_ = 0;
 };
 
 class Object : public Tracked {
  public:
   ~Object() override;
+
+  // From the record pools (pool.hpp): objects come and go by the thousand.
+  static void* operator new(size_t size) { return AllocateRecord(size); }
+  static void operator delete(void* p, size_t size) { FreeRecord(p, size); }
 
   const std::string& name() const { return name_; }
   void SetName(std::string n) { name_ = std::move(n); }
@@ -181,7 +190,7 @@ class Object : public Tracked {
       if (T* c = t->gameObject().GetComponent<T>()) return c;
     return nullptr;
   }
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const ComponentList& components() const { return components_; }
   Component* GetComponentByTypeName(std::string_view typeName) const;
 
   // Calls the named operation on every component of this object that declares it.
@@ -205,17 +214,19 @@ class Object : public Tracked {
   bool VisitSubtree(bool includeInactive, const std::function<bool(const Object&)>& f) const;
   bool SendToSelf(std::string_view op, const Value& arg);
 
-  std::string name_;
-  std::string tag_ = "Untagged";
+  // Laid out by use: what the frame and removal read of every object fills the first
+  // cache line, the names the next, the transform's hierarchy the one after.
+  ComponentList components_;
+  size_t registrySlot_ = static_cast<size_t>(-1);  // index in the registry's list
   int layer_ = 0;
+  int sceneId_ = 0;
   bool activeSelf_ = true;
   bool destroyed_ = false;
   bool persistent_ = false;
   bool staged_ = false;  // being built by a loader; no callbacks yet
-  int sceneId_ = 0;
-  size_t registrySlot_ = static_cast<size_t>(-1);  // index in the registry's list
+  std::string name_;
+  std::string tag_ = "Untagged";
   Transform transform_;
-  std::vector<std::unique_ptr<Component>> components_;
 };
 
 }  // namespace engine

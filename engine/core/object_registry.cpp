@@ -30,7 +30,7 @@ void ObjectRegistry::Release(Object* o) {
 }
 
 void ObjectRegistry::Add(List l, Component* c) {
-  c->hookSlot_[l] = lists_[l].size();
+  c->hookSlot_[l] = static_cast<std::uint32_t>(lists_[l].size());
   lists_[l].push_back(c);
 }
 
@@ -46,7 +46,7 @@ void ObjectRegistry::Remove(List l, Component* c) {
 void ObjectRegistry::Register(Component* c) {
   if (c->registered_) return;
   c->registered_ = true;
-  c->dispatchSlot_ = components_.size();
+  c->dispatchSlot_ = static_cast<std::uint32_t>(components_.size());
   components_.push_back(c);
   // Most components implement none of the per-frame hooks; they are never visited.
   unsigned hooks = c->Type().HooksOf(*c);
@@ -69,10 +69,10 @@ void ObjectRegistry::Unregister(Component* c) {
 void ObjectRegistry::Compact() {
   if (!needsCompact_) return;
   std::erase(components_, nullptr);
-  for (size_t i = 0; i < components_.size(); ++i) components_[i]->dispatchSlot_ = i;
+  for (size_t i = 0; i < components_.size(); ++i) components_[i]->dispatchSlot_ = static_cast<std::uint32_t>(i);
   for (int l = 0; l < 4; ++l) {
     std::erase(lists_[l], nullptr);
-    for (size_t i = 0; i < lists_[l].size(); ++i) lists_[l][i]->hookSlot_[l] = i;
+    for (size_t i = 0; i < lists_[l].size(); ++i) lists_[l][i]->hookSlot_[l] = static_cast<std::uint32_t>(i);
   }
   std::erase_if(objects_, [](auto& o) { return o == nullptr; });
   for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->registrySlot_ = i;

@@ -65,7 +65,7 @@ class ObjectRegistry {
   static bool Live(const Component* c, bool includeInactive);
 
  private:
-  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
   void Add(List l, Component* c);
   void Remove(List l, Component* c);
   std::vector<std::unique_ptr<Object>> objects_;  // owner; null slots compacted later

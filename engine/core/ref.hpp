@@ -1,31 +1,38 @@
 #pragma once
 // Weak handles to objects and components. A handle reads as empty once its target
 // is destroyed, so game code tests presence instead of crashing on a dangling pointer.
+// A handle is a pointer plus the generation of its target's life cell (pool.hpp):
+// copying one is a plain copy, and checking it is one compare.
 
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <type_traits>
+
+#include "engine/core/pool.hpp"
 
 namespace engine {
 
-struct LifeToken {};
-
-// Base of everything a Ref can point at. The token dies with the target.
+// Base of everything a Ref can point at. The cell's generation moves on when the
+// target's life ends.
 class Tracked {
  public:
-  Tracked() : life_(std::make_shared<LifeToken>()) {}
+  Tracked() : life_(AcquireLifeCell()) {}
   Tracked(const Tracked&) = delete;
   Tracked& operator=(const Tracked&) = delete;
-  virtual ~Tracked() = default;
-  const std::shared_ptr<LifeToken>& LifeHandle() const { return life_; }
+  virtual ~Tracked() { EndLife(); }
+  // The cell behind handles to this target; null once its life has ended.
+  const LifeCell* LifeHandle() const { return life_; }
   bool IsAlive() const { return life_ != nullptr; }
 
  protected:
   friend class Lifecycle;
-  void EndLife() { life_.reset(); }
+  void EndLife() {
+    if (life_) ReleaseLifeCell(life_);
+    life_ = nullptr;
+  }
 
  private:
-  std::shared_ptr<LifeToken> life_;
+  LifeCell* life_;
 };
 
 template <class T>
@@ -35,18 +42,19 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* p) : ptr_(p) {
     if (p) life_ = p->LifeHandle();
+    if (life_) generation_ = life_->generation;
   }
   template <class U>
     requires std::is_convertible_v<U*, T*>
   Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
 
-  T* get() const { return life_.expired() ? nullptr : ptr_; }
+  T* get() const { return life_ && life_->generation == generation_ ? ptr_ : nullptr; }
   explicit operator bool() const { return get() != nullptr; }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   void reset() {
     ptr_ = nullptr;
-    life_.reset();
+    life_ = nullptr;
   }
   template <class U>
   Ref<U> As() const {
@@ -58,7 +66,8 @@ class Ref {
 
  private:
   T* ptr_ = nullptr;
-  std::weak_ptr<LifeToken> life_;
+  const LifeCell* life_ = nullptr;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace engine

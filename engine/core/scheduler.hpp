@@ -2,6 +2,8 @@
 // Delayed calls by name and timed sequences, each owned by a component, plus
 // free-standing delayed actions (the tween-style "call this in t seconds").
 // Entries of a component die with it; stopping is deferred while a sequence runs.
+// Each component keeps a list of its own entries, so what is done to one component's
+// entries (stop, cancel, its removal) costs what that component owns, not what runs.
 
 #include <functional>
 #include <memory>
@@ -16,6 +18,7 @@ namespace engine {
 
 class Component;
 class Object;
+struct ScheduledTask;
 
 // Handle to a free-standing delayed action; Kill cancels it if still pending.
 class DelayHandle {
@@ -59,6 +62,10 @@ class Scheduler {
   void OwnerDeactivated(const Component& owner);
   size_t sequenceCount() const;
   size_t delayedCount() const;
+  // A component is being freed: its entries forget it (they read as ownerless).
+  static void Orphan(Component& owner);
+  // Drops ended entries from the run lists (between passes; the frame calls it last).
+  void Compact();
 
  private:
   struct SeqEntry;
@@ -68,11 +75,21 @@ class Scheduler {
   void RunSequences(Phase phase);
   bool Ready(const SeqEntry& e, Phase phase) const;
   void Advance(SeqEntry& e);
+  static void Remember(SeqEntry& e);
+  // An owner's list of its entries, in the order they were made.
+  static void Link(ScheduledTask& t, Component& owner);
+  static void Unlink(ScheduledTask& t);
+  // Ends an entry: off its owner's list; a sequence's frame goes at the next Sweep.
+  void Kill(ScheduledTask& t);
   void Sweep();
 
   std::vector<std::unique_ptr<SeqEntry>> seqs_;
   std::vector<std::unique_ptr<CallEntry>> calls_;
   std::vector<std::unique_ptr<ActionEntry>> actions_;
+  std::vector<SeqEntry*> dying_;  // ended sequences whose frames are not yet destroyed
+  size_t deadSeqs_ = 0;           // ended entries still in seqs_ and calls_
+  size_t deadCalls_ = 0;
+  unsigned long long nextId_ = 0;  // start order of sequences
   int running_ = 0;  // nesting depth of passes; sweeping waits until 0
 };
 

@@ -11,9 +11,12 @@
 // Destroying the owner (or its scene) destroys the coroutine frame with its locals.
 
 #include <coroutine>
+#include <cstddef>
 #include <functional>
 #include <type_traits>
 #include <utility>
+
+#include "engine/core/pool.hpp"
 
 namespace engine {
 
@@ -40,6 +43,9 @@ class Sequence {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Frames come from the record pools, as their owners do.
+    static void* operator new(std::size_t size) { return AllocateRecord(size); }
+    static void operator delete(void* p, std::size_t size) { FreeRecord(p, size); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 

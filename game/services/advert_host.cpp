@@ -14,15 +14,22 @@ std::shared_ptr<AdvertClient>& Override() {
 
 // The house client belongs to the running engine: its cards are objects of that engine
 // and its pending events are that engine's delayed calls, so a new engine (a test, a
-// tool) starts with a fresh client.
+// tool) starts with a fresh client. The host is a service made at start-up like the
+// others; the client in it is made on first use, so that it reads the settings of the
+// assets folder in force then (a test points its engine at its own folder after
+// start-up).
 class HouseAdvertHost : public engine::System {
  public:
-  HouseAdvertHost() : client_(std::make_shared<HouseAdvertClient>(HouseAdvertSettings::Load())) {}
-  HouseAdvertClient& client() { return *client_; }
+  HouseAdvertClient& client() {
+    if (!client_) client_ = std::make_shared<HouseAdvertClient>(HouseAdvertSettings::Load());
+    return *client_;
+  }
 
  private:
   std::shared_ptr<HouseAdvertClient> client_;
 };
+
+RICO_SERVICE(HouseAdvertHost)
 
 }  // namespace
 

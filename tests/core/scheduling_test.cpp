@@ -185,6 +185,144 @@ TEST_F(Scheduling, DestroyDeactivateAndSceneLoadCancelWhatAComponentOwns) {
   for (auto& e : Events()) EXPECT_NE(e, "c.tick");
 }
 
+// Each ticker writes its number into one shared log from its sequence (every frame)
+// and its repeating delayed call (number + 100), and can remove another ticker from
+// inside its own sequence.
+class Ticker : public engine::Behaviour {
+  RICO_COMPONENT(Ticker, engine::Behaviour)
+ public:
+  int id = 0;
+  std::shared_ptr<std::vector<int>> log;
+  std::shared_ptr<int> alive = std::make_shared<int>(0);  // watches the frame's locals
+  engine::Ref<Ticker> victim;  // removed now, from this ticker's sequence
+
+  engine::Sequence Tick() {
+    std::shared_ptr<int> keep = alive;
+    for (;;) {
+      co_await engine::NextFrame{};
+      log->push_back(id);
+      if (Ticker* v = victim.get()) {
+        victim = nullptr;
+        engine::Runtime::Current().DestroyImmediate(&v->gameObject());
+      }
+    }
+  }
+  void Ping() { log->push_back(id + 100); }
+  static void Describe(engine::TypeBuilder<Ticker>& t) { t.Op("Ping", &Ticker::Ping); }
+};
+RICO_REGISTER(Ticker)
+
+// Every component's entries are kept with it; whatever way a component goes, exactly its
+// own sequences and delayed calls end (frames freed at once), and the rest run on in
+// the order they started.
+TEST_F(Scheduling, RemovingComponentsEndsExactlyTheirSequencesAndCalls) {
+  enum class How { ObjectAtFrameEnd, ComponentAtFrameEnd, ObjectNow, FromAnotherSequence };
+  // Eight tickers, two to an object (object k holds 2k and 2k+1), started in turn so that
+  // each one's entries lie between the others'.
+  const struct {
+    const char* name;
+    How how;
+    std::vector<int> gone, stay;
+    std::vector<int> ticksInRemovalFrame;
+  } cases[] = {
+      // Marked, not yet gone: the frame of the removal still runs everyone's sequence.
+      {"objects 0 and 3 at the end of the frame", How::ObjectAtFrameEnd, {0, 1, 6, 7}, {2, 3, 4, 5},
+       {0, 1, 2, 3, 4, 5, 6, 7}},
+      {"tickers 0, 3, 4 and 7 at the end of the frame", How::ComponentAtFrameEnd, {0, 3, 4, 7}, {1, 2, 5, 6},
+       {0, 1, 2, 3, 4, 5, 6, 7}},
+      {"objects 0 and 3 at once", How::ObjectNow, {0, 1, 6, 7}, {2, 3, 4, 5}, {2, 3, 4, 5}},
+      // Ticker 3's sequence removes object 3 in the middle of the pass, before 6 and 7 run.
+      {"object 0 at once, object 3 from ticker 3's sequence", How::FromAnotherSequence, {0, 1, 6, 7},
+       {2, 3, 4, 5}, {2, 3, 4, 5}},
+  };
+  constexpr int kTickers = 8;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto log = std::make_shared<std::vector<int>>();
+    std::vector<Ticker*> t;
+    for (int i = 0; i < kTickers; ++i) {
+      engine::Object* o = i % 2 == 0 ? rt->CreateObject("t" + std::to_string(i)) : &t.back()->gameObject();
+      t.push_back(o->AddComponent<Ticker>());
+      t.back()->id = i;
+      t.back()->log = log;
+    }
+    for (Ticker* x : t) x->StartSequence("tick", x->Tick());
+    for (Ticker* x : t) x->InvokeRepeating("Ping", 0.05f, 0.05f);
+    ASSERT_EQ(rt->scheduler().sequenceCount(), static_cast<size_t>(kTickers));
+    std::vector<std::weak_ptr<int>> frames;
+    std::vector<engine::Ref<Ticker>> refs;
+    for (Ticker* x : t) {
+      frames.push_back(x->alive);
+      refs.emplace_back(x);
+    }
+    Frames(1);
+    log->clear();
+    switch (c.how) {
+      case How::ObjectAtFrameEnd:
+        rt->Destroy(&t[0]->gameObject());
+        rt->Destroy(&t[6]->gameObject());
+        break;
+      case How::ComponentAtFrameEnd:
+        for (int i : c.gone) rt->Destroy(t[i]);
+        break;
+      case How::ObjectNow:
+        rt->DestroyImmediate(&t[0]->gameObject());
+        rt->DestroyImmediate(&t[6]->gameObject());
+        break;
+      case How::FromAnotherSequence:
+        t[3]->victim = t[6];
+        rt->DestroyImmediate(&t[0]->gameObject());
+        break;
+    }
+    Frames(1);
+    std::vector<int> ticks;
+    for (int x : *log)
+      if (x < 100) ticks.push_back(x);
+    EXPECT_EQ(ticks, c.ticksInRemovalFrame);
+    for (int i : c.gone) {
+      EXPECT_FALSE(refs[i]) << "ticker " << i;
+      EXPECT_TRUE(frames[i].expired()) << "ticker " << i << "'s frame outlived it";
+    }
+    for (int i : c.stay) EXPECT_EQ(refs[i]->alive.use_count(), 2) << "ticker " << i << ": its frame's copy";
+    EXPECT_EQ(rt->scheduler().sequenceCount(), c.stay.size());
+    EXPECT_EQ(rt->scheduler().delayedCount(), c.stay.size());
+
+    log->clear();
+    Frames(30);
+    std::vector<int> everyFrame;
+    for (int f = 0; f < 30; ++f)
+      for (int i : c.stay) everyFrame.push_back(i);
+    ticks.clear();
+    std::vector<int> pings(kTickers, 0);
+    for (int x : *log) {
+      if (x < 100) ticks.push_back(x);
+      else ++pings[x - 100];
+    }
+    EXPECT_EQ(ticks, everyFrame);
+    for (int i : c.gone) EXPECT_EQ(pings[i], 0) << "ticker " << i;
+    for (int i : c.stay) EXPECT_EQ(pings[i], pings[c.stay[0]]) << "ticker " << i;
+    EXPECT_GT(pings[c.stay[0]], 5);
+
+    // Stopping and cancelling by name reach one component only.
+    const std::vector<int>& s = c.stay;
+    refs[s[0]]->StopSequence("tick");
+    refs[s[1]]->CancelInvoke("Ping");
+    EXPECT_FALSE(refs[s[0]]->IsSequenceRunning("tick"));
+    EXPECT_TRUE(refs[s[0]]->IsInvoking("Ping"));
+    EXPECT_TRUE(refs[s[1]]->IsSequenceRunning("tick"));
+    EXPECT_FALSE(refs[s[1]]->IsInvoking("Ping"));
+    EXPECT_EQ(refs[s[0]]->alive.use_count(), 1);  // the frame went at once
+    for (size_t k = 2; k < s.size(); ++k) {
+      EXPECT_TRUE(refs[s[k]]->IsSequenceRunning("tick"));
+      EXPECT_TRUE(refs[s[k]]->IsInvoking("Ping"));
+    }
+    for (int i : s)
+      if (refs[i]) rt->DestroyImmediate(&refs[i]->gameObject());
+    EXPECT_EQ(rt->scheduler().sequenceCount(), 0u);
+    EXPECT_EQ(rt->scheduler().delayedCount(), 0u);
+  }
+}
+
 TEST_F(Scheduling, FreeDelayedActionsRunOnceAndCanBeKilled) {
   int ran = 0;
   engine::DelayedCall(0.1f, [&] { ++ran; });
