@@ -9,6 +9,10 @@
 #include <memory>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/scene/scene_dump.hpp"
@@ -219,8 +223,12 @@ int RunApp(int argc, char** argv, const AppConfig& config) {
     return backend ? backend->Now() : std::chrono::duration<double>(Clock::now() - start).count();
   };
   double last = now();
-  for (long long f = 0; opt.frames < 0 || f < opt.frames; ++f) {
-    if (backend && !backend->PumpEvents(rt)) break;
+  long long frame = 0;
+  // One frame; false when the run is over.
+  auto step = [&]() -> bool {
+    if (opt.frames >= 0 && frame >= opt.frames) return false;
+    ++frame;
+    if (backend && !backend->PumpEvents(rt)) return false;
     double frameTime = opt.dt;
     if (!opt.headless) {
       double t = now();
@@ -228,39 +236,69 @@ int RunApp(int argc, char** argv, const AppConfig& config) {
       last = t;
     }
     rt.Frame(frameTime);
-    if (config.afterFrame && !config.afterFrame(rt)) break;
-    if (g_quit) break;
+    if (config.afterFrame && !config.afterFrame(rt)) return false;
+    if (g_quit) return false;
     if (backend && !opt.headless) backend->EndFrame(rt);
-  }
+    return true;
+  };
 
-  int code = g_quitCode;
-  // A closed window ends the process at once for the player: what must be kept is kept
-  // first (the exit step, the stored settings), and a teardown that dawdles after that
-  // (an audio server draining, a name lookup the network never answers) is cut short.
-  std::shared_ptr<ExitDeadline> deadline;
-  if (backend && !opt.headless) deadline = ExitDeadline::Start(kExitAfterClose);
-  // The game's exit step may report a failure of its own; it never hides one.
-  if (config.onExit) {
-    if (int c = config.onExit(rt); c != 0) code = c;
-  }
-  if (!opt.screenshotFile.empty()) {
-    if (!backend || !backend->SaveScreenshot(rt, opt.screenshotFile)) {
-      LogError("could not save a screenshot to " + opt.screenshotFile);
-      if (code == 0) code = 1;
+  auto finish = [&]() -> int {
+    int code = g_quitCode;
+    // A closed window ends the process at once for the player: what must be kept is kept
+    // first (the exit step, the stored settings), and a teardown that dawdles after that
+    // (an audio server draining, a name lookup the network never answers) is cut short.
+    // A page has no process to end and no threads to end it with.
+    std::shared_ptr<ExitDeadline> deadline;
+#ifndef __EMSCRIPTEN__
+    if (backend && !opt.headless) deadline = ExitDeadline::Start(kExitAfterClose);
+#endif
+    // The game's exit step may report a failure of its own; it never hides one.
+    if (config.onExit) {
+      if (int c = config.onExit(rt); c != 0) code = c;
     }
-  }
-  if (!opt.dumpFile.empty()) {
-    std::ofstream out(opt.dumpFile);
-    out << DumpWorld(rt).dump(2) << "\n";
-    if (!out) {
-      LogError("could not write " + opt.dumpFile);
-      if (code == 0) code = 1;
+    if (!opt.screenshotFile.empty()) {
+      if (!backend || !backend->SaveScreenshot(rt, opt.screenshotFile)) {
+        LogError("could not save a screenshot to " + opt.screenshotFile);
+        if (code == 0) code = 1;
+      }
     }
+    if (!opt.dumpFile.empty()) {
+      std::ofstream out(opt.dumpFile);
+      out << DumpWorld(rt).dump(2) << "\n";
+      if (!out) {
+        LogError("could not write " + opt.dumpFile);
+        if (code == 0) code = 1;
+      }
+    }
+    rt.settings().Flush();
+    if (backend) backend->Shutdown(rt);
+    if (deadline) deadline->Saved(code);
+    return code;
+  };
+
+#ifdef __EMSCRIPTEN__
+  // The browser calls each frame (at its display's rate) and RunApp never returns: the
+  // call below leaves this function's stack in place, so everything on it lives on.
+  struct Loop {
+    decltype(step)* step;
+    decltype(finish)* finish;
+  };
+  static Loop loop;
+  loop = {&step, &finish};
+  emscripten_set_main_loop_arg(
+      [](void* arg) {
+        auto* l = static_cast<Loop*>(arg);
+        if ((*l->step)()) return;
+        emscripten_cancel_main_loop();
+        (*l->finish)();
+      },
+      &loop, 0, 1);
+  return 0;  // never reached
+#else
+  while (step()) {
   }
-  rt.settings().Flush();
-  if (backend) backend->Shutdown(rt);
-  if (deadline) deadline->Saved(code);
-  return code;
+  return finish();
+#endif
 }
 
 }  // namespace engine
