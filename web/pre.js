@@ -14,8 +14,9 @@ Module.preRun.push(function () {
   });
 });
 
-// Browsers start sound only after the player touches the page: the audio context SDL
-// makes is resumed at the first touch, click or key.
+// Browsers start sound only after the player touches the page. SDL resumes its audio
+// context on the first touchstart, mousedown or key, but phone browsers count only a
+// touch's end as the player's gesture, so it is resumed then too.
 (function () {
   var kinds = ['touchstart', 'touchend', 'pointerdown', 'mousedown', 'keydown'];
   function resume() {

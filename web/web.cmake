@@ -25,7 +25,12 @@ target_link_options(ricoshot PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
-  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString)
+  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString
+  # SDL's audio calls helpers of Emscripten's that link only when named (their names
+  # begin with "$", so they are read from a file rather than passed through the shell).
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json
+  # The page is small; Debian's Emscripten lacks the HTML minifier it would run.
+  -sMINIFY_HTML=0)
 # A changed asset, page or page script packs and links again.
 file(GLOB_RECURSE RICOSHOT_WEB_ASSETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 set_property(TARGET ricoshot APPEND PROPERTY LINK_DEPENDS

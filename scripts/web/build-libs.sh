@@ -107,6 +107,9 @@ for f in AVIF BMP GIF JPG JXL LBM PCX PNM QOI TGA TIF WEBP XCF XPM XV; do image_
 cmake_lib SDL2_image "$(srcdir libsdl2-image)" \
   -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF \
   -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=ON "${image_off[@]}"
+# Its package file asks for libpng even when stb_image reads PNG and nothing links it.
+sed -i 's/if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_VENDORED AND NOT TARGET PNG::PNG)/if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_VENDORED AND NOT SDL2IMAGE_BACKEND_STB AND NOT TARGET PNG::PNG)/' \
+  "$prefix/lib/cmake/SDL2_image/SDL2_imageConfig.cmake"
 
 # The game's sounds are WAV: every other decoder stays out.
 cmake_lib SDL2_mixer "$(srcdir libsdl2-mixer)" \
@@ -129,7 +132,7 @@ cp -a "$ssl_src" "$ssl_build"
 (
   cd "$ssl_build"
   run emconfigure ./Configure linux-generic32 no-asm no-threads no-shared no-dso no-engine no-async \
-    no-sock no-afalgeng no-ui-console no-tests no-apps no-docs no-autoload-config \
+    no-sock no-afalgeng no-ui-console no-tests no-autoload-config no-cmp no-cms no-ct no-ocsp no-ts no-srp no-comp \
     --prefix="$prefix" --openssldir=/ssl "${OPT[@]}" \
     CC=emcc CXX=em++ AR=emar RANLIB=emranlib CROSS_COMPILE=
   run emmake make -j "$JOBS" build_generated
@@ -139,6 +142,8 @@ cp "$ssl_build/libcrypto.a" "$prefix/lib/"
 cp -r "$ssl_build/include/openssl" "$prefix/include/"
 
 cp -r /usr/include/nlohmann "$prefix/include/"
+mkdir -p "$prefix/share/cmake"
+cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
 
 # What an Emscripten link would fetch instead must never be asked for.
 if [ -d "$(em-config CACHE 2>/dev/null)/ports" ]; then
