@@ -7,17 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "${SKIP_DEPS:-0}" != 1 ]; then
-  need=()
-  for p in emscripten cmake ninja-build dpkg-dev nlohmann-json3-dev python3; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-  done
-  if [ ${#need[@]} -gt 0 ]; then
-    if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
-    echo "Installing: ${need[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    "${SUDO[@]}" apt-get update -qq
-    "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}"
-  fi
+  ./scripts/web/need-packages.sh emscripten cmake ninja-build dpkg-dev nlohmann-json3-dev python3
   ./scripts/web/enable-deb-src.sh
 fi
 

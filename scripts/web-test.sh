@@ -9,18 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "${SKIP_DEPS:-0}" != 1 ]; then
-  need=()
-  for p in chromium nodejs; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-  done
-  command -v npm >/dev/null || need+=(npm)
-  if [ ${#need[@]} -gt 0 ]; then
-    if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
-    echo "Installing: ${need[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    "${SUDO[@]}" apt-get update -qq
-    "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}"
-  fi
+  ./scripts/web/need-packages.sh chromium
+  command -v node >/dev/null || ./scripts/web/need-packages.sh nodejs
+  command -v npm >/dev/null || ./scripts/web/need-packages.sh npm
 fi
 
 ./scripts/web-build.sh

@@ -145,10 +145,15 @@ cp -r /usr/include/nlohmann "$prefix/include/"
 mkdir -p "$prefix/share/cmake"
 cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
 
-# What an Emscripten link would fetch instead must never be asked for.
-if [ -d "$(em-config CACHE 2>/dev/null)/ports" ]; then
-  echo "build-libs: warning: Emscripten's ports folder exists; nothing here uses it" >&2
+# What an Emscripten link would fetch instead must never have been asked for.
+ports="$(em-config CACHE 2>/dev/null)/ports"
+if [ -d "$ports" ] && [ -n "$(ls -A "$ports")" ]; then
+  echo "build-libs: warning: Emscripten's ports folder $ports holds downloads; nothing here uses them" >&2
 fi
 touch "$prefix/.complete"
+# Builds that never finished are of no use to anyone.
+for other in "$root"/*/; do
+  [ "${other%/}" = "$top" ] || [ -f "$other/prefix/.complete" ] || rm -rf "$other"
+done
 echo "web libraries: done ($(du -sh "$prefix" | cut -f1))" >&2
 echo "$prefix"

@@ -140,10 +140,13 @@ async function shot(page, name) {
 // Page times (ms from the start of navigation) of the first frame drawn and the first
 // frame of each scene, recorded by the page itself after every frame it draws.
 const FRAME_WATCH = () => {
-  window.ricoFrames = { scenes: {}, count: 0, times: [] };
+  window.ricoFrames = { scenes: {}, count: 0, times: [], work: [] };
   const raf = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (cb) => raf((t) => {
+    const before = performance.now();
     cb(t);
+    window.ricoFrames.work.push(performance.now() - before);
+    if (window.ricoFrames.work.length > 2000) window.ricoFrames.work.splice(0, 1000);
     const M = window.Module;
     if (!M || !M._ricoshot_scene || !M.calledRun) return;
     const f = window.ricoFrames;
@@ -156,10 +159,10 @@ const FRAME_WATCH = () => {
   });
 };
 
-async function openPage(browser, port, query = '') {
+async function openPage(browser, port, query = '', ratio = 2) {
   const page = await browser.newPage();
   // A phone held sideways; the game fills it either way.
-  await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  await page.setViewport({ width: 844, height: 390, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
   await page.setRequestInterception(true);
   page.on('request', (req) => {
     const u = new URL(req.url());
@@ -243,7 +246,7 @@ async function main() {
     await shot(page, '04-level-1-shot.png');
     const end = await waitFor('the level to end', async () => { const s = await game.levelState(page); return s >= 3 ? s : 0; }, 30000);
     check(end === 3, 'level 1 won with its solution');
-    await sleep(3500);  // the result panel slides in and reveals its stars
+    await sleep(5000);  // the result panel slides in and reveals its stars
     await shot(page, '05-level-1-won.png');
     const stars = await game.stars(page, 1);
     check(stars === solution.stars, `level 1 recorded with ${stars} stars (solution claims ${solution.stars})`);
@@ -264,27 +267,54 @@ async function main() {
     fs.writeFileSync(path.join(out, 'console-play.txt'), logs.join('\n') + '\n');
     await page.close();
 
-    // 6. Level 12 straight from the address: its first frame, then its frame rate.
-    ({ page, log } = await openPage(browser, server.port, '?level=12'));
-    await waitFor('level 12', async () => (await game.scene(page)) === 'LevelScene', 30000);
-    await waitFor('level 12 to start', async () => (await game.levelState(page)) === 2, 15000);
-    const t12 = await page.evaluate(() => window.ricoFrames);
-    figures.level12FirstFrameMs = Math.round(t12.scenes.LevelScene);
-    await sleep(1000);
-    const a = await page.evaluate(() => ({ n: ricoFrames.count, t: performance.now() }));
-    await sleep(5000);
-    const b = await page.evaluate(() => ({ n: ricoFrames.count, t: performance.now(), times: ricoFrames.times.slice(-300) }));
-    figures.level12Fps = Math.round(((b.n - a.n) / ((b.t - a.t) / 1000)) * 10) / 10;
-    const gaps = b.times.slice(1).map((t, i) => t - b.times[i]).sort((x, y) => x - y);
-    figures.level12FrameMsMedian = Math.round(gaps[Math.floor(gaps.length / 2)] * 10) / 10;
-    figures.level12FrameMsP95 = Math.round(gaps[Math.floor(gaps.length * 0.95)] * 10) / 10;
-    await shot(page, '07-level-12.png');
-    figures.wasmHeapBytes = await page.evaluate(() => Module.HEAP8.length);
-    const metrics = await page.metrics();
-    figures.jsHeapUsedBytes = metrics.JSHeapUsedSize;
+    // 6. Turned upright: the canvas follows the window at the device's pixel ratio.
+    ({ page, log } = await openPage(browser, server.port));
+    await waitFor('the main menu, upright', async () => (await game.scene(page)) === 'MainMenu', 30000);
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await sleep(1500);
+    const upright = await page.evaluate(() => ({ w: Module.canvas.width, h: Module.canvas.height,
+      cw: window.innerWidth, ch: window.innerHeight }));
+    check(upright.w === upright.cw * 2 && upright.h === upright.ch * 2,
+      `upright the canvas is ${upright.w}x${upright.h} pixels for a ${upright.cw}x${upright.ch} window`);
+    await shot(page, '07-main-menu-upright.png');
+    await page.close();
+
+    // 7. Level 12 straight from the address: its first frame, then its frame rate, at
+    // the phone's pixel ratio and at one pixel per CSS pixel.
+    for (const ratio of [2, 1]) {
+      ({ page, log } = await openPage(browser, server.port, '?level=12', ratio));
+      await waitFor('level 12', async () => (await game.scene(page)) === 'LevelScene', 30000);
+      await waitFor('level 12 to start', async () => (await game.levelState(page)) === 2, 15000);
+      const t12 = await page.evaluate(() => window.ricoFrames);
+      await sleep(1000);
+      const a = await page.evaluate(() => ({ n: ricoFrames.count, t: performance.now() }));
+      await sleep(5000);
+      const b = await page.evaluate(() => ({ n: ricoFrames.count, t: performance.now(),
+        times: ricoFrames.times.slice(-300), work: ricoFrames.work.slice(-300) }));
+      const gaps = b.times.slice(1).map((t, i) => t - b.times[i]).sort((x, y) => x - y);
+      const work = b.work.slice().sort((x, y) => x - y);
+      const at = (v, q) => Math.round(v[Math.floor(v.length * q)] * 10) / 10;
+      const fig = {
+        firstFrameMs: Math.round(t12.scenes.LevelScene),
+        fps: Math.round(((b.n - a.n) / ((b.t - a.t) / 1000)) * 10) / 10,
+        frameMsMedian: at(gaps, 0.5), frameMsP95: at(gaps, 0.95),
+        // The page's own time in each frame: the game's frame and its drawing calls.
+        workMsMedian: at(work, 0.5), workMsP95: at(work, 0.95),
+        canvas: await page.evaluate(() => `${Module.canvas.width}x${Module.canvas.height}`),
+      };
+      figures[`level12AtRatio${ratio}`] = fig;
+      if (ratio === 2) {
+        figures.level12FirstFrameMs = fig.firstFrameMs;
+        figures.level12Fps = fig.fps;
+        await shot(page, '08-level-12.png');
+        figures.wasmHeapBytes = await page.evaluate(() => Module.HEAP8.length);
+        figures.jsHeapUsedBytes = (await page.metrics()).JSHeapUsedSize;
+        fs.writeFileSync(path.join(out, 'console-level12.txt'), log.join('\n') + '\n');
+      }
+      check(fig.fps > 0, `level 12 at pixel ratio ${ratio} (${fig.canvas}): ${fig.fps} fps, frame work ${fig.workMsMedian} ms median`);
+      await page.close();
+    }
     figures.rendererPeakRssBytes = rendererPeakBytes(browserPid);
-    fs.writeFileSync(path.join(out, 'console-level12.txt'), log.join('\n') + '\n');
-    check(figures.level12Fps > 0, `level 12 runs (${figures.level12Fps} fps in headless Chromium)`);
   } catch (e) {
     check(false, e.message);
     fs.writeFileSync(path.join(out, 'console-failed.txt'), logs.join('\n') + '\n');
