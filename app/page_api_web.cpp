@@ -6,7 +6,9 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "engine/core/object.hpp"
 #include "engine/core/runtime.hpp"
@@ -26,15 +28,26 @@ void ToView(engine::Vec2 screen, float* out) {
   out[1] = 1 - screen.y / h;
 }
 
-// "Name" or "Name/3" (its fourth child), looked up among the live objects.
-engine::Object* FindByPath(const std::string& path) {
+// A live object by name, then down its children: by name ("PanelY/Window/Start") or
+// by place ("Levels/0", the first child).
+engine::Object* FindByPath(std::string_view path) {
   if (!engine::Runtime::HasCurrent()) return nullptr;
-  const size_t slash = path.find('/');
+  size_t slash = path.find('/');
   engine::Object* o = engine::Runtime::Current().FindObject(path.substr(0, slash));
-  if (!o || slash == std::string::npos) return o;
-  const int child = std::atoi(path.c_str() + slash + 1);
-  if (child < 0 || child >= o->transform().childCount()) return nullptr;
-  return &o->transform().GetChild(child)->gameObject();
+  while (o && slash != std::string_view::npos) {
+    path.remove_prefix(slash + 1);
+    slash = path.find('/');
+    const std::string_view step = path.substr(0, slash);
+    engine::Transform* next = nullptr;
+    if (!step.empty() && step.find_first_not_of("0123456789") == std::string_view::npos) {
+      const int i = std::atoi(std::string(step).c_str());
+      if (i < o->transform().childCount()) next = o->transform().GetChild(i);
+    } else {
+      next = o->transform().Find(step);
+    }
+    o = next ? &next->gameObject() : nullptr;
+  }
+  return o;
 }
 
 }  // namespace

@@ -159,13 +159,27 @@ const FRAME_WATCH = () => {
   });
 };
 
-async function openPage(browser, port, query = '', ratio = 2) {
+// The consent screen's location service (assets/config/services.json), answered here
+// instead of by the outside world: `service` is 'refuse', 'hold' (never answers) or a
+// reply body.
+const LOCATION_SERVICE = 'https://ipinfo.io/json';
+
+async function openPage(browser, port, query = '', ratio = 2, service = 'refuse') {
   const page = await browser.newPage();
+  page.serviceAsked = 0;
   // A phone held sideways; the game fills it either way.
   await page.setViewport({ width: 844, height: 390, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
   await page.setRequestInterception(true);
   page.on('request', (req) => {
     const u = new URL(req.url());
+    if (req.url() === LOCATION_SERVICE && service !== 'refuse') {
+      page.serviceAsked++;
+      if (service !== 'hold') {
+        req.respond({ status: 200, contentType: 'application/json', body: service,
+          headers: { 'Access-Control-Allow-Origin': '*' } });
+      }
+      return;
+    }
     if ((u.hostname === '127.0.0.1' || u.hostname === 'localhost') && Number(u.port) === port) req.continue();
     else if (u.protocol === 'data:' || u.protocol === 'blob:') req.continue();
     else { console.log(`     refused off-machine request: ${req.url()}`); req.abort('blockedbyclient'); }
@@ -176,6 +190,65 @@ async function openPage(browser, port, query = '', ratio = 2) {
   await page.evaluateOnNewDocument(FRAME_WATCH);
   await page.goto(`http://127.0.0.1:${port}/index.html${query}`, { waitUntil: 'load' });
   return { page, log };
+}
+
+// The browser's fetch door and its limits, and a new tab, through the consent screen:
+// each run on fresh storage (a browser context of its own).
+async function consentRuns(browser, port, figures) {
+  const menu = async (page) => (await game.scene(page)) === 'MainMenu';
+  {
+    // A country that asks: the question shows; "learn more" opens the policy in a new
+    // tab; the answer is kept, so the next start asks the service nothing.
+    const ctx = await browser.createBrowserContext();
+    const { page, log } = await openPage(ctx, port, '', 2, '{"country": "DE", "ip": "192.0.2.7"}');
+    const cdp = await page.createCDPSession();
+    await waitFor('the game to start', () => page.evaluate(() => !!(window.Module && Module.calledRun)), 30000);
+    await installHelpers(page);
+    await waitFor('the consent question', () => page.evaluate(() => rico.ui('PanelQ/Window/Accept')), 15000);
+    check(page.serviceAsked === 1, 'the consent screen asked the location service through fetch');
+    // The browser's first page of the run: nothing of the game compiled or cached yet.
+    figures.firstFrameColdMs = Math.round(await page.evaluate(() => ricoFrames.first));
+    await sleep(800);
+    await shot(page, '00a-consent-question.png');
+    const learn = await page.evaluate(() => rico.ui('PanelQ/Window/LearnMore'));
+    const tab = ctx.waitForTarget((t) => t.url().startsWith('https://ricoshot.example.org/privacy'), { timeout: 10000 })
+      .catch(() => null);
+    await tap(page, cdp, [learn[0], learn[1]]);
+    const opened = await tab;
+    check(!!opened, '"learn more" opened the privacy policy in a new tab');
+    // The game's tab went to the background behind the new one (its frames stop there).
+    if (opened) await (await opened.page())?.close();
+    await page.bringToFront();
+    // Read where it is now: the window pops in with a bounce, so its first place is not its last.
+    const accept = await page.evaluate(() => rico.ui('PanelQ/Window/Accept'));
+    await tap(page, cdp, [accept[0], accept[1]]);
+    await waitFor('the answer', () => page.evaluate(() => rico.ui('PanelY/Window/Start')), 10000);
+    await sleep(800);
+    await shot(page, '00b-consent-answered.png');
+    const start = await page.evaluate(() => rico.ui('PanelY/Window/Start'));
+    await tap(page, cdp, [start[0], start[1]]);
+    await waitFor('the main menu after consent', () => menu(page), 15000);
+    await waitFor('the stored data to reach IndexedDB', () => page.evaluate(() => !(Module.ricoStore && Module.ricoStore.busy)), 10000);
+    await page.reload({ waitUntil: 'load' });
+    await waitFor('the main menu after a reload', () => menu(page), 30000);
+    check(page.serviceAsked === 1, 'after a reload the kept answer is used and the service is not asked again');
+    fs.writeFileSync(path.join(out, 'console-consent.txt'), log.join('\n') + '\n');
+    await ctx.close();
+  }
+  for (const [what, service, expect, atLeastMs] of [
+    ['a reply over the 1 MiB cap', JSON.stringify({ country: 'DE', pad: 'x'.repeat(1536 * 1024) }), 'longer than 1048576 bytes', 0],
+    ['a service that never answers', 'hold', 'timed out after 5000 ms', 4500],
+  ]) {
+    // The request fails, with its reason in the log, and the game goes on to the menu.
+    const ctx = await browser.createBrowserContext();
+    const t0 = Date.now();
+    const { page, log } = await openPage(ctx, port, '', 2, service);
+    await waitFor(`the main menu after ${what}`, () => menu(page), 30000);
+    const waited = Date.now() - t0;
+    check(page.serviceAsked === 1 && log.some((l) => l.includes(expect)) && waited >= atLeastMs,
+      `${what}: the request fails ("${expect}") and the game goes on to the menu after ${waited} ms`);
+    await ctx.close();
+  }
 }
 
 async function main() {
@@ -195,13 +268,18 @@ async function main() {
     '--disable-component-update', '--disable-sync', `--user-data-dir=${userDir}`,
     // WebGL with no GPU: Chromium's software rasteriser, asked for by name.
     '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
-    '--autoplay-policy=user-gesture-required'];
+    '--autoplay-policy=user-gesture-required',
+    // Names resolve to nothing but this machine: a page that escapes the request
+    // filter (a new tab) still reaches nobody.
+    '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE 127.0.0.1'];
   if (process.getuid?.() === 0) flags.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args: flags,
     ignoreDefaultArgs: ['--enable-automation'], protocolTimeout: 120000 });
   const browserPid = browser.process().pid;
   let logs = [];
   try {
+    await consentRuns(browser, server.port, figures);
+
     // 1. Load; the menu draws.
     let { page, log } = await openPage(browser, server.port);
     logs = log;
