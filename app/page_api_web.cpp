@@ -17,6 +17,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/ui_rect.hpp"
 #include "game/base/level_state.hpp"
+#include "game/localization/localization_manager.hpp"
 #include "game/progress/player_data.hpp"
 
 namespace {
@@ -99,6 +100,14 @@ EMSCRIPTEN_KEEPALIVE int ricoshot_level_state() {
   if (s->Completed()) return 3;
   if (s->GameOver()) return 4;
   return s->Active() ? 2 : 1;
+}
+
+// The language the screens speak ("EN", "RU"), "" before the game has chosen one.
+EMSCRIPTEN_KEEPALIVE const char* ricoshot_language() {
+  static std::string lang;
+  game::LocalizationManager* l = engine::FindFirst<game::LocalizationManager>();
+  lang = l ? l->Lang() : "";
+  return lang.c_str();
 }
 
 // Game seconds since the game began (they stand still while paused).

@@ -79,6 +79,7 @@ function rendererPeakBytes(browserPid) {
 }
 
 const game = {
+  language: (page) => page.evaluate(() => Module.UTF8ToString(Module._ricoshot_language())),
   scene: (page) => page.evaluate(() => (window.Module && Module._ricoshot_scene ? Module.UTF8ToString(Module._ricoshot_scene()) : '')),
   levelState: (page) => page.evaluate(() => Module._ricoshot_level_state()),
   gameTime: (page) => page.evaluate(() => Module._ricoshot_game_time()),
@@ -164,7 +165,7 @@ const FRAME_WATCH = () => {
 // reply body.
 const LOCATION_SERVICE = 'https://ipinfo.io/json';
 
-async function openPage(browser, port, query = '', ratio = 2, service = 'refuse') {
+async function openPage(browser, port, query = '', ratio = 2, service = 'refuse', languages = null) {
   const page = await browser.newPage();
   page.serviceAsked = 0;
   // A phone held sideways; the game fills it either way.
@@ -188,6 +189,12 @@ async function openPage(browser, port, query = '', ratio = 2, service = 'refuse'
   page.on('console', (m) => log.push(`[${m.type()}] ${m.text()}`));
   page.on('pageerror', (e) => log.push(`[pageerror] ${e.message}`));
   await page.evaluateOnNewDocument(FRAME_WATCH);
+  if (languages) {
+    await page.evaluateOnNewDocument((l) => {
+      Object.defineProperty(navigator, 'languages', { get: () => l });
+      Object.defineProperty(navigator, 'language', { get: () => l[0] });
+    }, languages);
+  }
   await page.goto(`http://127.0.0.1:${port}/index.html${query}`, { waitUntil: 'load' });
   return { page, log };
 }
@@ -233,6 +240,16 @@ async function consentRuns(browser, port, figures) {
     await waitFor('the main menu after a reload', () => menu(page), 30000);
     check(page.serviceAsked === 1, 'after a reload the kept answer is used and the service is not asked again');
     fs.writeFileSync(path.join(out, 'console-consent.txt'), log.join('\n') + '\n');
+    await ctx.close();
+  }
+  {
+    // The screens speak the browser's first language that the game knows.
+    const ctx = await browser.createBrowserContext();
+    const { page } = await openPage(ctx, port, '', 2, 'refuse', ['ru-RU', 'en-US']);
+    await waitFor('the main menu in Russian', () => menu(page), 30000);
+    check((await game.language(page)) === 'RU', `a browser set to ru-RU gets the screens in ${await game.language(page)}`);
+    await sleep(1500);
+    await shot(page, '00c-main-menu-russian.png');
     await ctx.close();
   }
   for (const [what, service, expect, atLeastMs] of [
@@ -291,12 +308,20 @@ async function main() {
     const t1 = await page.evaluate(() => window.ricoFrames);
     figures.firstFrameMs = Math.round(t1.first);
     figures.firstMenuFrameMs = Math.round(t1.scenes.MainMenu);
+    check((await game.language(page)) === 'EN', `a browser set to ${await page.evaluate(() => navigator.language)} gets the screens in ${await game.language(page)}`);
     check(t1.scenes.MainMenu > 0, `main menu drawn (first frame ${figures.firstFrameMs} ms, menu ${figures.firstMenuFrameMs} ms after navigation)`);
 
-    // 2. Play -> the level list.
+    // 2. Play -> the level list. Sound waits for that first touch.
+    const audio = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
+    // Headless Chromium lets the page start sound untouched; a phone's browser does not.
+    // The context is put back where a phone has it, and the first touch must start it.
+    await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.suspend());
+    const soundBefore = await audio();
     const play = await page.evaluate(() => rico.ui('PlayButton'));
     check(!!play, 'the Play button is on the screen');
     await tap(page, cdp, [play[0], play[1]]);
+    const soundAfter = await waitFor('sound to start', async () => ((await audio()) === 'running' ? 'running' : ''), 5000).catch(() => audio());
+    check(soundBefore === 'suspended' && soundAfter === 'running', `sound ${soundBefore} before the first touch, ${soundAfter} after it`);
     await waitFor('the level list', async () => (await game.scene(page)) === 'LevelSelect', 15000);
     await sleep(1200);
     await shot(page, '02-level-select.png');
