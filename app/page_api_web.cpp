@@ -5,7 +5,9 @@
 // a touch (multiply by the canvas's CSS box).
 
 #include <emscripten.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -119,5 +121,9 @@ EMSCRIPTEN_KEEPALIVE int ricoshot_level_stars(int level) {
   if (!pd || level < 1 || level > static_cast<int>(pd->levelsStars.size())) return -1;
   return pd->levelsStars[static_cast<size_t>(level - 1)];
 }
+
+// The top of the game's heap in its memory: the most it has ever held (the heap never
+// gives memory back to the page).
+EMSCRIPTEN_KEEPALIVE double ricoshot_heap_top() { return static_cast<double>(reinterpret_cast<uintptr_t>(sbrk(0))); }
 
 }  // extern "C"

@@ -23,7 +23,8 @@ target_link_options(ricoshot PRIVATE
   -lidbfs.js
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
-  -sINITIAL_MEMORY=67108864
+  # The game holds about 15 MB by level 12; the heap grows past this when it must.
+  -sINITIAL_MEMORY=33554432
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString
   # SDL's audio calls helpers of Emscripten's that link only when named (their names

@@ -410,7 +410,8 @@ async function main() {
         figures.level12FirstFrameMs = fig.firstFrameMs;
         figures.level12Fps = fig.fps;
         await shot(page, '08-level-12.png');
-        figures.wasmHeapBytes = await page.evaluate(() => Module.HEAP8.length);
+        figures.wasmMemoryBytes = await page.evaluate(() => Module.HEAP8.length);
+        figures.wasmHeapTopBytes = await page.evaluate(() => Module._ricoshot_heap_top());
         figures.jsHeapUsedBytes = (await page.metrics()).JSHeapUsedSize;
         fs.writeFileSync(path.join(out, 'console-level12.txt'), log.join('\n') + '\n');
       }
