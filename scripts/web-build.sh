@@ -17,6 +17,12 @@ JOBS=${JOBS:-6}
 prefix=$(JOBS=$JOBS ./scripts/web/build-libs.sh | tail -1)
 
 BUILD_DIR=${BUILD_DIR:-build-web}
+# Libraries built anew (a new cache key) leave the old paths in CMake's cache: start it again.
+if [ -f "$BUILD_DIR/CMakeCache.txt" ] && [ "$(cat "$BUILD_DIR/.web-libraries" 2>/dev/null)" != "$prefix" ]; then
+  rm -rf "$BUILD_DIR/CMakeCache.txt" "$BUILD_DIR/CMakeFiles"
+fi
+mkdir -p "$BUILD_DIR"
+echo "$prefix" >"$BUILD_DIR/.web-libraries"
 emcmake cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
   -DSDL2_DIR="$prefix/lib/cmake/SDL2" -DOPENSSL_ROOT_DIR="$prefix" -DOPENSSL_USE_STATIC_LIBS=ON \

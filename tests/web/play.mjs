@@ -416,6 +416,12 @@ async function main() {
         fs.writeFileSync(path.join(out, 'console-level12.txt'), log.join('\n') + '\n');
       }
       check(fig.fps > 0, `level 12 at pixel ratio ${ratio} (${fig.canvas}): ${fig.fps} fps, frame work ${fig.workMsMedian} ms median`);
+      if (ratio === 2) {
+        // Turned upright mid-level: the camera keeps the play area's width in view.
+        await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+        await sleep(1000);
+        await shot(page, '09-level-12-upright.png');
+      }
       await page.close();
     }
     figures.rendererPeakRssBytes = rendererPeakBytes(browserPid);
