@@ -9,6 +9,10 @@
 #include <memory>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/scene/scene_dump.hpp"
@@ -25,7 +29,7 @@ bool g_quit = false;
 int g_quitCode = 0;
 
 // From the window's close to the end of the process, at most.
-constexpr double kExitAfterClose = 0.2;
+[[maybe_unused]] constexpr double kExitAfterClose = 0.2;  // unused in a page
 
 // Ends the process once `seconds` have passed and everything worth keeping is saved,
 // if it has not ended by itself by then.
@@ -79,6 +83,25 @@ bool ParseNumber(const std::string& s, double& out) {
   out = std::strtod(s.c_str(), &end);
   return end && *end == 0 && !s.empty();
 }
+
+// One run of the app: what its frames use, from the first scene to the exit step.
+struct Run {
+  Run(AppOptions o, const AppConfig& c) : opt(std::move(o)), config(c) {}
+  AppOptions opt;
+  AppConfig config;
+  Runtime rt;
+  std::unique_ptr<Backend> backend;
+  std::chrono::steady_clock::time_point start;
+  double last = 0;
+  long long frame = 0;
+
+  double Now() const;
+  // One frame; false when the run is over.
+  bool Step();
+  // The exit step, the screenshot and dump, the last save; the exit code.
+  int Finish();
+};
+
 }  // namespace
 
 void SetBackendFactory(BackendFactory f) { Factory() = std::move(f); }
@@ -174,36 +197,41 @@ int RunApp(int argc, char** argv, const AppConfig& config) {
   SetLogVerbose(opt.verbose);
   opt.title = config.title;
 
-  Runtime rt;
-  rt.SetHeadless(opt.headless);
+  // The run lives on the heap: in a page the frames go on after RunApp has returned
+  // to the browser, and Emscripten's exception support may hand RunApp's stack to
+  // later calls.
+  auto owned = std::make_unique<Run>(std::move(opt), config);
+  Run& run = *owned;
+  Runtime& rt = run.rt;
+  rt.SetHeadless(run.opt.headless);
   // Every service exists before anything can ask for one, in one order every run.
   rt.StartServices();
-  std::filesystem::path dataDir = opt.dataDir;
-  if (dataDir.empty() && config.dataDir) dataDir = config.dataDir(opt);
+  std::filesystem::path dataDir = run.opt.dataDir;
+  if (dataDir.empty() && config.dataDir) dataDir = config.dataDir(run.opt);
   rt.settings().Open(dataDir.empty() ? SettingsStore::DefaultDataDir() : dataDir);
-  uint32_t seed = opt.seedGiven ? opt.seed
-                  : opt.headless ? 0x5EEDu
-                                 : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  uint32_t seed = run.opt.seedGiven ? run.opt.seed
+                  : run.opt.headless
+                      ? 0x5EEDu
+                      : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   rt.random().Seed(seed);
 
-  std::unique_ptr<Backend> backend;
-  if (Factory()) backend = Factory()(opt);
-  if (backend && !backend->Init(rt, opt)) {
-    if (!opt.headless) {
+  if (Factory()) run.backend = Factory()(run.opt);
+  if (run.backend && !run.backend->Init(rt, run.opt)) {
+    if (!run.opt.headless) {
       LogError("could not open the window; run with --headless for a run without one");
       return 1;
     }
-    backend.reset();
+    run.backend.reset();
   }
   if (config.onStart) {
-    if (std::optional<int> code = config.onStart(rt, opt)) {
+    if (std::optional<int> code = config.onStart(rt, run.opt)) {
       rt.settings().Flush();
-      if (backend) backend->Shutdown(rt);
+      if (run.backend) run.backend->Shutdown(rt);
       return *code;
     }
   }
 
-  std::string first = opt.scene.empty() ? config.defaultScene : opt.scene;
+  std::string first = run.opt.scene.empty() ? config.defaultScene : run.opt.scene;
   if (first.empty()) {
     LogError("no first scene given (use --scene)");
     return 2;
@@ -213,32 +241,58 @@ int RunApp(int argc, char** argv, const AppConfig& config) {
     return 2;
   }
 
-  using Clock = std::chrono::steady_clock;
-  auto start = Clock::now();
-  auto now = [&] {
-    return backend ? backend->Now() : std::chrono::duration<double>(Clock::now() - start).count();
-  };
-  double last = now();
-  for (long long f = 0; opt.frames < 0 || f < opt.frames; ++f) {
-    if (backend && !backend->PumpEvents(rt)) break;
-    double frameTime = opt.dt;
-    if (!opt.headless) {
-      double t = now();
-      frameTime = t - last;
-      last = t;
-    }
-    rt.Frame(frameTime);
-    if (config.afterFrame && !config.afterFrame(rt)) break;
-    if (g_quit) break;
-    if (backend && !opt.headless) backend->EndFrame(rt);
+  run.start = std::chrono::steady_clock::now();
+  run.last = run.Now();
+#ifdef __EMSCRIPTEN__
+  // The browser calls each frame, at its display's rate; the run is never freed.
+  emscripten_set_main_loop_arg(
+      [](void* arg) {
+        auto* r = static_cast<Run*>(arg);
+        if (r->Step()) return;
+        emscripten_cancel_main_loop();
+        r->Finish();
+      },
+      owned.release(), 0, 1);
+  return 0;  // never reached: the call above hands the page to the frames
+#else
+  while (run.Step()) {
   }
+  return run.Finish();
+#endif
+}
 
+double Run::Now() const {
+  return backend ? backend->Now()
+                 : std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool Run::Step() {
+  if (opt.frames >= 0 && frame >= opt.frames) return false;
+  ++frame;
+  if (backend && !backend->PumpEvents(rt)) return false;
+  double frameTime = opt.dt;
+  if (!opt.headless) {
+    double t = Now();
+    frameTime = t - last;
+    last = t;
+  }
+  rt.Frame(frameTime);
+  if (config.afterFrame && !config.afterFrame(rt)) return false;
+  if (g_quit) return false;
+  if (backend && !opt.headless) backend->EndFrame(rt);
+  return true;
+}
+
+int Run::Finish() {
   int code = g_quitCode;
   // A closed window ends the process at once for the player: what must be kept is kept
   // first (the exit step, the stored settings), and a teardown that dawdles after that
   // (an audio server draining, a name lookup the network never answers) is cut short.
+  // A page has no process to end, nor threads to end it with.
   std::shared_ptr<ExitDeadline> deadline;
+#ifndef __EMSCRIPTEN__
   if (backend && !opt.headless) deadline = ExitDeadline::Start(kExitAfterClose);
+#endif
   // The game's exit step may report a failure of its own; it never hides one.
   if (config.onExit) {
     if (int c = config.onExit(rt); c != 0) code = c;

@@ -5,12 +5,39 @@
 #include <cctype>
 #include <cstdlib>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 
 namespace engine {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// The browser's own language list, first choice first, as one text "ru-RU,en" (malloc'd).
+EM_JS(char*, RicoBrowserLanguages, (), {
+  var list = (navigator.languages && navigator.languages.length) ? navigator.languages : [navigator.language || ""];
+  var text = list.join(",");
+  var size = lengthBytesUTF8(text) + 1;
+  var p = _malloc(size);
+  stringToUTF8(text, p, size);
+  return p;
+});
+// A new tab, cut off from this page (no opener). False when the browser refused.
+EM_JS(int, RicoOpenTab, (const char* url), {
+  try {
+    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+    return 1;
+  } catch (e) {
+    console.warn("ricoshot: could not open a tab: " + e);
+    return 0;
+  }
+});
+#endif
+
 std::vector<std::string>& Opened() {
   static std::vector<std::string> urls;
   return urls;
@@ -36,16 +63,22 @@ std::string Device::LanguageOfLocale(std::string_view locale) {
   return lang;
 }
 
+// The first usable language of a list of locales with a separator between them.
+std::string Device::FirstLanguageIn(std::string_view list, char separator) {
+  while (!list.empty()) {
+    const size_t at = list.find(separator);
+    std::string found = LanguageOfLocale(list.substr(0, at));
+    if (!found.empty()) return found;
+    if (at == std::string_view::npos) break;
+    list.remove_prefix(at + 1);
+  }
+  return "";
+}
+
 std::string Device::LanguageFromEnvironment(const char* (*get)(const char* name)) {
   if (const char* list = get("LANGUAGE")) {
-    std::string_view rest(list);
-    while (!rest.empty()) {
-      const size_t colon = rest.find(':');
-      std::string found = LanguageOfLocale(rest.substr(0, colon));
-      if (!found.empty()) return found;
-      if (colon == std::string_view::npos) break;
-      rest.remove_prefix(colon + 1);
-    }
+    std::string found = FirstLanguageIn(list, ':');
+    if (!found.empty()) return found;
   }
   // An empty variable says nothing and the next one is asked.
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -56,6 +89,13 @@ std::string Device::LanguageFromEnvironment(const char* (*get)(const char* name)
 }
 
 std::string Device::SystemLanguage() {
+#ifdef __EMSCRIPTEN__
+  // In a page the browser's language settings are the user's; there is no environment.
+  char* list = RicoBrowserLanguages();
+  std::string found = FirstLanguageIn(list ? list : "", ',');
+  std::free(list);
+  return found;
+#else
   std::string env = LanguageFromEnvironment([](const char* name) -> const char* { return std::getenv(name); });
   if (!env.empty()) return env;
   if (SDL_Locale* list = SDL_GetPreferredLocales()) {
@@ -65,6 +105,7 @@ std::string Device::SystemLanguage() {
     return found;
   }
   return "";
+#endif
 }
 
 bool Device::IsWebAddress(std::string_view url) {
@@ -88,6 +129,13 @@ bool Device::OpenUrl(const std::string& url) {
     LogInfo("headless: would open " + url);
     return true;
   }
+#ifdef __EMSCRIPTEN__
+  if (!RicoOpenTab(url.c_str())) {
+    LogWarning("could not open " + url + ": the browser refused a new tab");
+    return false;
+  }
+  return true;
+#endif
   if (SDL_OpenURL(url.c_str()) != 0) {
     LogWarning("could not open " + url + ": " + SDL_GetError());
     return false;

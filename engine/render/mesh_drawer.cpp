@@ -22,9 +22,9 @@ void MeshDrawer::Emit(DrawContext& ctx) {
   size_t n = mesh.vertices.size();
   if (n == 0 || mesh.triangles.size() < 3) return;
   // Reported once per shape of mesh; the valid triangles are still drawn.
-  if (reportedSize_ != n + (mesh.triangles.size() << 32)) {
+  if (reportedSize_ != (uint64_t{n} | (uint64_t{mesh.triangles.size()} << 32))) {
     std::string problem = mesh.Problem();
-    reportedSize_ = n + (mesh.triangles.size() << 32);
+    reportedSize_ = uint64_t{n} | (uint64_t{mesh.triangles.size()} << 32);
     if (!problem.empty()) LogWarning(gameObject().Path() + ": MeshDrawer: " + problem);
   }
   const Mat4& m = transform().LocalToWorld();

@@ -2,6 +2,7 @@
 // Draws a triangle mesh in its object's space with a texture (an image asset; none:
 // untextured), tinted by `color` and the per-vertex colours.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/render/draw_context.hpp"
@@ -28,7 +29,7 @@ class MeshDrawer : public Drawer {
 
  private:
   std::vector<DrawVertex> scratch_;
-  size_t reportedSize_ = 0;
+  uint64_t reportedSize_ = 0;  // vertex count, triangle count in the high half
 };
 
 }  // namespace engine

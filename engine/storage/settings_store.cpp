@@ -14,6 +14,10 @@
 
 #include "engine/core/log.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 
 RICO_SERVICE(SettingsStore)
@@ -66,6 +70,24 @@ fs::path SetAsideName(const fs::path& file) {
   for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n) candidate = base + "-" + std::to_string(n);
   return candidate;
 }
+
+#ifdef __EMSCRIPTEN__
+// In a page the data folder is IndexedDB, mounted by the page before the game starts
+// (web/pre.js), and a write reaches it only when the file system is synced. Each save
+// syncs at once, so a tab closed right after loses nothing; a save while a sync runs
+// asks for one more after it.
+constexpr const char* kBrowserDataDir = "/data";
+EM_JS(void, RicoSyncStoredData, (), {
+  var s = Module.ricoStore || (Module.ricoStore = {busy: false, again: false});
+  if (s.busy) { s.again = true; return; }
+  s.busy = true;
+  FS.syncfs(false, function done(err) {
+    if (err) console.error("ricoshot: stored data could not reach the browser's storage: " + err);
+    if (s.again) { s.again = false; FS.syncfs(false, done); return; }
+    s.busy = false;
+  });
+});
+#endif
 
 bool WriteAll(int fd, const std::string& data) {
   const char* p = data.data();
@@ -231,10 +253,16 @@ bool SettingsStore::Flush() {
     return false;
   }
   dirty_ = false;
+#ifdef __EMSCRIPTEN__
+  RicoSyncStoredData();
+#endif
   return true;
 }
 
 fs::path SettingsStore::DefaultDataDir() {
+#ifdef __EMSCRIPTEN__
+  return kBrowserDataDir;
+#endif
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
     return fs::path(xdg) / "ricoshot";
   if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "share" / "ricoshot";

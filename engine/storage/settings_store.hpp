@@ -47,7 +47,8 @@ class SettingsStore : public System {
   // Where a crashed or corrupt file was moved, if any (for tests and the log).
   const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
 
-  // The user's data folder: $XDG_DATA_HOME/ricoshot, else ~/.local/share/ricoshot.
+  // The user's data folder: $XDG_DATA_HOME/ricoshot, else ~/.local/share/ricoshot; in
+  // a web page /data, the page's IndexedDB (each Flush syncs it).
   static std::filesystem::path DefaultDataDir();
 
  private:

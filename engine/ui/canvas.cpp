@@ -1,5 +1,6 @@
 #include "engine/ui/canvas.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/input/input.hpp"
@@ -15,7 +16,8 @@ float Canvas::ScaleFactor(int screenW, int screenH) const {
   // keeps the scale of 1.
   float lw = std::log2(screenW / referenceResolution.x);
   float lh = std::log2(screenH / referenceResolution.y);
-  return std::exp2(Lerp(lw, lh, Clamp01(matchWidthOrHeight)));
+  const float s = std::exp2(Lerp(lw, lh, Clamp01(matchWidthOrHeight)));
+  return fitWidthWhenNarrow ? std::min(s, screenW / referenceResolution.x) : s;
 }
 
 float Canvas::scaleFactor() const {

@@ -2,7 +2,9 @@
 // The root of a screen overlay. Its object is placed at the screen's centre and scaled
 // so that the reference resolution fills the screen: with the default match of 1 the
 // reference height always fits exactly, and wider screens show more reference units
-// at the sides. Everything below it is laid out in reference units by UiRect, and the
+// at the sides. A screen narrower than the reference (a phone held upright) fits the
+// reference width instead, showing more above and below, so nothing is cut off at the
+// sides (fitWidthWhenNarrow). Everything below it is laid out in reference units by UiRect, and the
 // world placement of a UI object is therefore in screen pixels (origin bottom-left).
 // UI draws after every camera, canvases by sortingOrder, and within a canvas in
 // hierarchy order: a later sibling (and its children) over an earlier one.
@@ -24,12 +26,14 @@ class Canvas : public Behaviour {
   float matchWidthOrHeight = 1;
   int sortingOrder = 0;
   bool fitFreeArea = true;
+  bool fitWidthWhenNarrow = true;
 
   static void Describe(TypeBuilder<Canvas>& t) {
     t.Field("referenceResolution", &Canvas::referenceResolution)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .Field("sortingOrder", &Canvas::sortingOrder)
-        .Field("fitFreeArea", &Canvas::fitFreeArea);
+        .Field("fitFreeArea", &Canvas::fitFreeArea)
+        .Field("fitWidthWhenNarrow", &Canvas::fitWidthWhenNarrow);
   }
 
   // Screen pixels per reference unit for a screen of the given size (the current one

@@ -44,6 +44,22 @@ TEST(Device, LocaleTextsGiveTheirLanguage) {
   }
 }
 
+// A browser gives its languages as "de-AT,en-US" (navigator.languages); LANGUAGE as
+// "de_AT:en_US". The first usable entry wins; unusable ones are passed over.
+TEST(Device, ListsOfLocalesGiveTheirFirstUsableLanguage) {
+  struct Case {
+    const char* list;
+    char separator;
+    const char* lang;
+  };
+  for (const Case& c : {Case{"de-AT,en-US", ',', "de"}, Case{"ru", ',', "ru"}, Case{",uk-UA", ',', "uk"},
+                        Case{"C,x1,pt-BR", ',', "pt"}, Case{"", ',', ""}, Case{",,", ',', ""},
+                        Case{"C.UTF-8:fr_FR", ':', "fr"}, Case{"de_AT:en_US", ':', "de"},
+                        Case{"x1:de", ':', "de"}}) {
+    EXPECT_EQ(Device::FirstLanguageIn(c.list, c.separator), c.lang) << c.list << " with " << c.separator;
+  }
+}
+
 TEST(Device, SystemLanguageFollowsTheEnvironment) {
   LocaleEnv env;
   struct Case {

@@ -89,6 +89,10 @@ TEST_F(UiTest, AnchoredRectanglesLandWhereTheirAnchorsSay) {
       {"wider screen: right edge moves out", 1600, 720, {1, 0}, {1, 0}, {1, 0}, {0, 0}, {200, 100}, {1400, 0}, {1600, 100}},
       {"wider screen: left edge stays", 1600, 720, {0, 1}, {0, 1}, {0, 1}, {20, -20}, {400, 120}, {20, 580}, {420, 700}},
       {"half size screen", 640, 360, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {100, 50}, {100, 100}, {345, 180}, {395, 230}},
+      // Held upright, the screen fits the reference width (scale 720 / 1280) rather than
+      // its height, which would cut the sides off.
+      {"upright screen: right edge stays on", 720, 1280, {1, 0}, {1, 0}, {1, 0}, {0, 0}, {200, 100}, {607.5f, 0}, {720, 56.25f}},
+      {"upright screen: left edge stays on", 720, 1280, {0, 1}, {0, 1}, {0, 1}, {20, -20}, {400, 120}, {11.25f, 1201.25f}, {236.25f, 1268.75f}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -189,6 +189,11 @@ class SdlBackend : public Backend {
   void EndFrame(Runtime& rt) override {
     if (!device_ || headless_) return;
     SDL_RenderPresent(device_->renderer());
+#ifdef __EMSCRIPTEN__
+    // The browser paces the frames (one per display refresh); waiting here would only
+    // hold up the page.
+    return;
+#endif
     int fps = rt.time().targetFrameRate;
     if (fps <= 0) return;
     double period = 1.0 / fps;
