@@ -26,7 +26,7 @@ class HttpServer {
     std::string extraHeaders;
     int delayMs = 0;
     // When set, sent as it is in place of the formed status line, headers and body.
-    std::optional<std::string> raw;
+    std::optional<std::string> raw{};
     int dripMs = 0;      // > 0: one byte of the answer, then this pause, until all is sent
     bool reset = false;  // ends the connection with a TCP reset instead of the answer
   };
