@@ -58,6 +58,8 @@ void DrawContext::Begin(const Camera* cam, int width, int height, double time) {
     clip_.reset();
     SDL_RenderSetClipRect(device_.renderer(), nullptr);
   }
+  SDL_RendererInfo info;
+  wholePixels_ = SDL_GetRendererInfo(device_.renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   if (!cam) return;
   view_ = Mat4::TRS(cam->transform().position(), cam->transform().rotation(), {1, 1, 1}).Inverse();
   ortho_ = cam->orthographic;
@@ -143,6 +145,7 @@ void DrawContext::Flush() {
                 "the batch is handed to SDL as SDL_Vertex");
   // Untextured batches (current_ null) take their colour from the vertices alone.
   if (!indices_.empty() && (!current_ || current_->sdl)) {
+    if (wholePixels_) SnapToWholePixels();
     if (SDL_RenderGeometry(device_.renderer(), current_ ? current_->sdl : nullptr,
                            reinterpret_cast<const SDL_Vertex*>(verts_.data()), static_cast<int>(verts_.size()),
                            indices_.data(), static_cast<int>(indices_.size())) != 0 &&
@@ -153,6 +156,73 @@ void DrawContext::Flush() {
   }
   verts_.clear();
   indices_.clear();
+}
+
+// The software renderer drops the fraction of every corner (toward zero) before it fills a
+// triangle, but two triangles that make an upright rectangle it fills as one rectangle,
+// dropping the fractions of its corner and of its size apart: its far edge can stop a
+// pixel short of where the next rectangle, sharing that edge, begins, and a background
+// column shows between them. With every corner on a whole pixel both ways agree and
+// what shares an edge meets. A rectangle thinner than a pixel that the rounding would
+// flatten keeps the one pixel the rectangle fill gives it, so hairlines stay.
+void DrawContext::SnapToWholePixels() {
+  const int n = static_cast<int>(indices_.size()) / 3;
+  int prev = -1;  // a triangle waiting for its other half, as the renderer pairs them
+  for (int t = 0; t < n; ++t) {
+    if (prev < 0) {
+      prev = t;
+      continue;
+    }
+    const int* a = &indices_[3 * prev];
+    const int* b = &indices_[3 * t];
+    int corner[4] = {a[0], a[1], a[2], -1}, shared = 0;
+    for (int j = 0; j < 3; ++j) {
+      if (b[j] == a[0] || b[j] == a[1] || b[j] == a[2])
+        ++shared;
+      else
+        corner[3] = b[j];
+    }
+    if (shared != 2 || corner[3] < 0) {
+      prev = t;
+      continue;
+    }
+    const int first = prev;
+    prev = -1;
+    float x0 = verts_[corner[0]].x, x1 = x0, y0 = verts_[corner[0]].y, y1 = y0;
+    for (int k : corner) {
+      x0 = std::min(x0, verts_[k].x), x1 = std::max(x1, verts_[k].x);
+      y0 = std::min(y0, verts_[k].y), y1 = std::max(y1, verts_[k].y);
+    }
+    bool upright = x0 < x1 && y0 < y1;
+    const GpuVertex& c0 = verts_[corner[0]];
+    for (int k : corner) {
+      const GpuVertex& v = verts_[k];
+      upright = upright && (v.x == x0 || v.x == x1) && (v.y == y0 || v.y == y1) && v.r == c0.r && v.g == c0.g &&
+                v.b == c0.b && v.a == c0.a;
+    }
+    const bool flatX = std::trunc(x0) == std::trunc(x1), flatY = std::trunc(y0) == std::trunc(y1);
+    if (!upright || (!flatX && !flatY)) continue;
+    // Its own copies of the corners, so that neighbours sharing them keep theirs.
+    int remap[4];
+    for (int j = 0; j < 4; ++j) {
+      GpuVertex v = verts_[corner[j]];
+      v.x = std::trunc(v.x) + (flatX && v.x == x1 ? 1.0f : 0.0f);
+      v.y = std::trunc(v.y) + (flatY && v.y == y1 ? 1.0f : 0.0f);
+      remap[j] = static_cast<int>(verts_.size());
+      verts_.push_back(v);
+    }
+    for (int* tri : {&indices_[3 * first], &indices_[3 * t]})
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 4; ++k)
+          if (tri[j] == corner[k]) {
+            tri[j] = remap[k];
+            break;
+          }
+  }
+  for (GpuVertex& v : verts_) {
+    v.x = std::trunc(v.x);
+    v.y = std::trunc(v.y);
+  }
 }
 
 void DrawContext::EmitTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c) {
