@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <cstddef>
 
@@ -19,6 +21,12 @@ constexpr size_t kMaxBatchVertices = 1 << 16;
 constexpr float kSeamEps = 1e-4f;
 // A triangle spanning more texture repeats than this is drawn without wrapping.
 constexpr int kMaxTiles = 4096;
+
+// A corner as the rectangle test sees it.
+struct GpuVertexView {
+  float x, y, u, v;
+  uint32_t rgba;
+};
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -158,14 +166,54 @@ void DrawContext::Flush() {
   indices_.clear();
 }
 
+namespace {
+// Whether four corners make a rectangle upright on the screen, all of one colour: what
+// the software renderer fills as one rectangle instead of two triangles.
+bool Upright(const std::array<GpuVertexView, 4>& c) {
+  float x0 = c[0].x, x1 = x0, y0 = c[0].y, y1 = y0;
+  for (const GpuVertexView& v : c) {
+    x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+    y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+  }
+  if (!(x0 < x1 && y0 < y1)) return false;
+  for (const GpuVertexView& v : c)
+    if ((v.x != x0 && v.x != x1) || (v.y != y0 && v.y != y1) || v.rgba != c[0].rgba) return false;
+  return true;
+}
+
+// Whether the texture runs along the rectangle's sides (u across, v down, either way
+// round): a rectangle copy cannot show it turned a quarter.
+bool TextureAlongSides(const std::array<GpuVertexView, 4>& c) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j)
+      if ((c[i].x == c[j].x && c[i].u != c[j].u) || (c[i].y == c[j].y && c[i].v != c[j].v)) return false;
+  return true;
+}
+}  // namespace
+
 // The software renderer drops the fraction of every corner (toward zero) before it fills a
 // triangle, but two triangles that make an upright rectangle it fills as one rectangle,
 // dropping the fractions of its corner and of its size apart: its far edge can stop a
 // pixel short of where the next rectangle, sharing that edge, begins, and a background
 // column shows between them. With every corner on a whole pixel both ways agree and
-// what shares an edge meets. A rectangle thinner than a pixel that the rounding would
-// flatten keeps the one pixel the rectangle fill gives it, so hairlines stay.
+// what shares an edge meets. Triangles keep the way they were drawn: a pair that lands
+// upright only on whole pixels, or whose texture is turned in it, gets corners of its own
+// so that the renderer does not take it for a rectangle; a rectangle thinner than a pixel
+// keeps the one pixel the rectangle fill gives it, so hairlines stay.
 void DrawContext::SnapToWholePixels() {
+  auto view = [&](int k, bool whole) {
+    const GpuVertex& g = verts_[k];
+    GpuVertexView v{g.x, g.y, g.u, g.v, static_cast<uint32_t>(g.r | g.g << 8 | g.b << 16 | uint32_t{g.a} << 24)};
+    if (whole) v.x = std::trunc(v.x), v.y = std::trunc(v.y);
+    return v;
+  };
+  auto ownCorners = [&](int t) {
+    for (int j = 0; j < 3; ++j) {
+      const GpuVertex copy = verts_[indices_[3 * t + j]];
+      indices_[3 * t + j] = static_cast<int>(verts_.size());
+      verts_.push_back(copy);
+    }
+  };
   const int n = static_cast<int>(indices_.size()) / 3;
   int prev = -1;  // a triangle waiting for its other half, as the renderer pairs them
   for (int t = 0; t < n; ++t) {
@@ -173,36 +221,32 @@ void DrawContext::SnapToWholePixels() {
       prev = t;
       continue;
     }
-    const int* a = &indices_[3 * prev];
-    const int* b = &indices_[3 * t];
-    int corner[4] = {a[0], a[1], a[2], -1}, shared = 0;
+    const int first = prev;
+    prev = t;  // unless the two are filled as one rectangle
+    int corner[4] = {indices_[3 * first], indices_[3 * first + 1], indices_[3 * first + 2], -1}, shared = 0;
     for (int j = 0; j < 3; ++j) {
-      if (b[j] == a[0] || b[j] == a[1] || b[j] == a[2])
+      const int k = indices_[3 * t + j];
+      if (k == corner[0] || k == corner[1] || k == corner[2])
         ++shared;
       else
-        corner[3] = b[j];
+        corner[3] = k;
     }
-    if (shared != 2 || corner[3] < 0) {
-      prev = t;
+    if (shared != 2 || corner[3] < 0) continue;
+    std::array<GpuVertexView, 4> was, whole;
+    for (int j = 0; j < 4; ++j) was[j] = view(corner[j], false), whole[j] = view(corner[j], true);
+    if (!Upright(was) || (current_ && !TextureAlongSides(was))) {
+      if (Upright(whole)) ownCorners(t);
       continue;
     }
-    const int first = prev;
     prev = -1;
-    float x0 = verts_[corner[0]].x, x1 = x0, y0 = verts_[corner[0]].y, y1 = y0;
-    for (int k : corner) {
-      x0 = std::min(x0, verts_[k].x), x1 = std::max(x1, verts_[k].x);
-      y0 = std::min(y0, verts_[k].y), y1 = std::max(y1, verts_[k].y);
-    }
-    bool upright = x0 < x1 && y0 < y1;
-    const GpuVertex& c0 = verts_[corner[0]];
-    for (int k : corner) {
-      const GpuVertex& v = verts_[k];
-      upright = upright && (v.x == x0 || v.x == x1) && (v.y == y0 || v.y == y1) && v.r == c0.r && v.g == c0.g &&
-                v.b == c0.b && v.a == c0.a;
+    float x0 = was[0].x, x1 = x0, y0 = was[0].y, y1 = y0;
+    for (const GpuVertexView& v : was) {
+      x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+      y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
     }
     const bool flatX = std::trunc(x0) == std::trunc(x1), flatY = std::trunc(y0) == std::trunc(y1);
-    if (!upright || (!flatX && !flatY)) continue;
-    // Its own copies of the corners, so that neighbours sharing them keep theirs.
+    if (!flatX && !flatY) continue;
+    // Corners of its own, a pixel apart, so that neighbours sharing them keep theirs.
     int remap[4];
     for (int j = 0; j < 4; ++j) {
       GpuVertex v = verts_[corner[j]];
@@ -211,11 +255,11 @@ void DrawContext::SnapToWholePixels() {
       remap[j] = static_cast<int>(verts_.size());
       verts_.push_back(v);
     }
-    for (int* tri : {&indices_[3 * first], &indices_[3 * t]})
+    for (int tri : {first, t})
       for (int j = 0; j < 3; ++j)
         for (int k = 0; k < 4; ++k)
-          if (tri[j] == corner[k]) {
-            tri[j] = remap[k];
+          if (indices_[3 * tri + j] == corner[k]) {
+            indices_[3 * tri + j] = remap[k];
             break;
           }
   }
