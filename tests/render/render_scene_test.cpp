@@ -346,4 +346,37 @@ TEST_F(RenderTest, AdjacentQuadsLeaveNoGapAtTheirSharedEdges) {
   }
 }
 
+// On whole pixels a quarter-turned sprite is an upright rectangle too; the rectangle fill
+// would show its picture unturned, squeezed into the turned shape.
+TEST_F(RenderTest, QuarterTurnedSpriteShowsItsPictureTurned) {
+  Camera* cam = MakeCamera();
+  for (float angle : {90.0f, -90.0f, 270.0f}) {
+    SCOPED_TRACE(angle);
+    SpriteDrawer* s = MakeSprite("Turned", {0.37f, 0.21f, 0}, {4, 2}, Color::White(), kHalf);
+    s->transform().SetEulerAngles({0, 0, angle});
+    Frames(1);
+    Render();
+    const Vec3 red = s->transform().TransformPoint({-1, 0, 0}), blue = s->transform().TransformPoint({1, 0, 0});
+    EXPECT_COLOR(AtWorld(red.x, red.y), kRed);
+    EXPECT_COLOR(AtWorld(blue.x, blue.y), kBlue);
+    // Two units wide once turned: nothing of it a unit and a half to the side.
+    EXPECT_COLOR(AtWorld(red.x + 1.5f, red.y), Color(0, 0, 0));
+    EXPECT_COLOR(AtWorld(red.x - 1.5f, red.y), Color(0, 0, 0));
+    rt->Destroy(&s->gameObject());
+    Frames(1);
+  }
+  (void)cam;
+}
+
+// A line thinner than a pixel, both of its edges inside one row, still shows as that row.
+TEST_F(RenderTest, HairlineThinnerThanAPixelStillShows) {
+  MakeCamera();
+  constexpr float kPx = 1.0f / 36;  // world units per pixel
+  MakeSprite("Hairline", {0.13f, -0.5f * kPx, 0}, {6, 0.4f * kPx}, Color::White());
+  Frames(1);
+  Render();
+  Save("render_hairline.png");
+  EXPECT_GT(CountNear(0, 0, kW, kH, Color::White()), 6 * 36 - 4);
+}
+
 }  // namespace
