@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/core/log.hpp"
 #include "engine/render/camera.hpp"
@@ -27,6 +27,35 @@ struct GpuVertexView {
   float x, y, u, v;
   uint32_t rgba;
 };
+
+// Least and greatest x, then y, of four corners.
+std::array<float, 4> Bounds(const std::array<GpuVertexView, 4>& c) {
+  std::array<float, 4> b{c[0].x, c[0].x, c[0].y, c[0].y};
+  for (const GpuVertexView& v : c) {
+    b[0] = std::min(b[0], v.x), b[1] = std::max(b[1], v.x);
+    b[2] = std::min(b[2], v.y), b[3] = std::max(b[3], v.y);
+  }
+  return b;
+}
+
+// Whether four corners make a rectangle upright on the screen, all of one colour: what
+// the software renderer fills as one rectangle instead of two triangles.
+bool Upright(const std::array<GpuVertexView, 4>& c) {
+  const auto [x0, x1, y0, y1] = Bounds(c);
+  if (!(x0 < x1 && y0 < y1)) return false;
+  for (const GpuVertexView& v : c)
+    if ((v.x != x0 && v.x != x1) || (v.y != y0 && v.y != y1) || v.rgba != c[0].rgba) return false;
+  return true;
+}
+
+// Whether the texture runs along the rectangle's sides (u across, v down, either way
+// round): a rectangle copy cannot show it turned a quarter.
+bool TextureAlongSides(const std::array<GpuVertexView, 4>& c) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j)
+      if ((c[i].x == c[j].x && c[i].u != c[j].u) || (c[i].y == c[j].y && c[i].v != c[j].v)) return false;
+  return true;
+}
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -166,31 +195,6 @@ void DrawContext::Flush() {
   indices_.clear();
 }
 
-namespace {
-// Whether four corners make a rectangle upright on the screen, all of one colour: what
-// the software renderer fills as one rectangle instead of two triangles.
-bool Upright(const std::array<GpuVertexView, 4>& c) {
-  float x0 = c[0].x, x1 = x0, y0 = c[0].y, y1 = y0;
-  for (const GpuVertexView& v : c) {
-    x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
-    y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
-  }
-  if (!(x0 < x1 && y0 < y1)) return false;
-  for (const GpuVertexView& v : c)
-    if ((v.x != x0 && v.x != x1) || (v.y != y0 && v.y != y1) || v.rgba != c[0].rgba) return false;
-  return true;
-}
-
-// Whether the texture runs along the rectangle's sides (u across, v down, either way
-// round): a rectangle copy cannot show it turned a quarter.
-bool TextureAlongSides(const std::array<GpuVertexView, 4>& c) {
-  for (int i = 0; i < 4; ++i)
-    for (int j = i + 1; j < 4; ++j)
-      if ((c[i].x == c[j].x && c[i].u != c[j].u) || (c[i].y == c[j].y && c[i].v != c[j].v)) return false;
-  return true;
-}
-}  // namespace
-
 // The software renderer drops the fraction of every corner (toward zero) before it fills a
 // triangle, but two triangles that make an upright rectangle it fills as one rectangle,
 // dropping the fractions of its corner and of its size apart: its far edge can stop a
@@ -239,11 +243,7 @@ void DrawContext::SnapToWholePixels() {
       continue;
     }
     prev = -1;
-    float x0 = was[0].x, x1 = x0, y0 = was[0].y, y1 = y0;
-    for (const GpuVertexView& v : was) {
-      x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
-      y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
-    }
+    const auto [x0, x1, y0, y1] = Bounds(was);
     const bool flatX = std::trunc(x0) == std::trunc(x1), flatY = std::trunc(y0) == std::trunc(y1);
     if (!flatX && !flatY) continue;
     // Corners of its own, a pixel apart, so that neighbours sharing them keep theirs.
