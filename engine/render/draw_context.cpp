@@ -3,8 +3,10 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/core/log.hpp"
 #include "engine/render/camera.hpp"
@@ -19,6 +21,41 @@ constexpr size_t kMaxBatchVertices = 1 << 16;
 constexpr float kSeamEps = 1e-4f;
 // A triangle spanning more texture repeats than this is drawn without wrapping.
 constexpr int kMaxTiles = 4096;
+
+// A corner as the rectangle test sees it.
+struct GpuVertexView {
+  float x, y, u, v;
+  uint32_t rgba;
+};
+
+// Least and greatest x, then y, of four corners.
+std::array<float, 4> Bounds(const std::array<GpuVertexView, 4>& c) {
+  std::array<float, 4> b{c[0].x, c[0].x, c[0].y, c[0].y};
+  for (const GpuVertexView& v : c) {
+    b[0] = std::min(b[0], v.x), b[1] = std::max(b[1], v.x);
+    b[2] = std::min(b[2], v.y), b[3] = std::max(b[3], v.y);
+  }
+  return b;
+}
+
+// Whether four corners make a rectangle upright on the screen, all of one colour: what
+// the software renderer fills as one rectangle instead of two triangles.
+bool Upright(const std::array<GpuVertexView, 4>& c) {
+  const auto [x0, x1, y0, y1] = Bounds(c);
+  if (!(x0 < x1 && y0 < y1)) return false;
+  for (const GpuVertexView& v : c)
+    if ((v.x != x0 && v.x != x1) || (v.y != y0 && v.y != y1) || v.rgba != c[0].rgba) return false;
+  return true;
+}
+
+// Whether the texture runs along the rectangle's sides (u across, v down, either way
+// round): a rectangle copy cannot show it turned a quarter.
+bool TextureAlongSides(const std::array<GpuVertexView, 4>& c) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j)
+      if ((c[i].x == c[j].x && c[i].u != c[j].u) || (c[i].y == c[j].y && c[i].v != c[j].v)) return false;
+  return true;
+}
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -58,6 +95,8 @@ void DrawContext::Begin(const Camera* cam, int width, int height, double time) {
     clip_.reset();
     SDL_RenderSetClipRect(device_.renderer(), nullptr);
   }
+  SDL_RendererInfo info;
+  wholePixels_ = SDL_GetRendererInfo(device_.renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   if (!cam) return;
   view_ = Mat4::TRS(cam->transform().position(), cam->transform().rotation(), {1, 1, 1}).Inverse();
   ortho_ = cam->orthographic;
@@ -143,6 +182,7 @@ void DrawContext::Flush() {
                 "the batch is handed to SDL as SDL_Vertex");
   // Untextured batches (current_ null) take their colour from the vertices alone.
   if (!indices_.empty() && (!current_ || current_->sdl)) {
+    if (wholePixels_) SnapToWholePixels();
     if (SDL_RenderGeometry(device_.renderer(), current_ ? current_->sdl : nullptr,
                            reinterpret_cast<const SDL_Vertex*>(verts_.data()), static_cast<int>(verts_.size()),
                            indices_.data(), static_cast<int>(indices_.size())) != 0 &&
@@ -153,6 +193,80 @@ void DrawContext::Flush() {
   }
   verts_.clear();
   indices_.clear();
+}
+
+// The software renderer drops the fraction of every corner (toward zero) before it fills a
+// triangle, but two triangles that make an upright rectangle it fills as one rectangle,
+// dropping the fractions of its corner and of its size apart: its far edge can stop a
+// pixel short of where the next rectangle, sharing that edge, begins, and a background
+// column shows between them. With every corner on a whole pixel both ways agree and
+// what shares an edge meets. Triangles keep the way they were drawn: a pair that lands
+// upright only on whole pixels, or whose texture is turned in it, gets corners of its own
+// so that the renderer does not take it for a rectangle; a rectangle thinner than a pixel
+// keeps the one pixel the rectangle fill gives it, so hairlines stay.
+void DrawContext::SnapToWholePixels() {
+  auto view = [&](int k, bool whole) {
+    const GpuVertex& g = verts_[k];
+    GpuVertexView v{g.x, g.y, g.u, g.v, static_cast<uint32_t>(g.r | g.g << 8 | g.b << 16 | uint32_t{g.a} << 24)};
+    if (whole) v.x = std::trunc(v.x), v.y = std::trunc(v.y);
+    return v;
+  };
+  auto ownCorners = [&](int t) {
+    for (int j = 0; j < 3; ++j) {
+      const GpuVertex copy = verts_[indices_[3 * t + j]];
+      indices_[3 * t + j] = static_cast<int>(verts_.size());
+      verts_.push_back(copy);
+    }
+  };
+  const int n = static_cast<int>(indices_.size()) / 3;
+  int prev = -1;  // a triangle waiting for its other half, as the renderer pairs them
+  for (int t = 0; t < n; ++t) {
+    if (prev < 0) {
+      prev = t;
+      continue;
+    }
+    const int first = prev;
+    prev = t;  // unless the two are filled as one rectangle
+    int corner[4] = {indices_[3 * first], indices_[3 * first + 1], indices_[3 * first + 2], -1}, shared = 0;
+    for (int j = 0; j < 3; ++j) {
+      const int k = indices_[3 * t + j];
+      if (k == corner[0] || k == corner[1] || k == corner[2])
+        ++shared;
+      else
+        corner[3] = k;
+    }
+    if (shared != 2 || corner[3] < 0) continue;
+    std::array<GpuVertexView, 4> was, whole;
+    for (int j = 0; j < 4; ++j) was[j] = view(corner[j], false), whole[j] = view(corner[j], true);
+    if (!Upright(was) || (current_ && !TextureAlongSides(was))) {
+      if (Upright(whole)) ownCorners(t);
+      continue;
+    }
+    prev = -1;
+    const auto [x0, x1, y0, y1] = Bounds(was);
+    const bool flatX = std::trunc(x0) == std::trunc(x1), flatY = std::trunc(y0) == std::trunc(y1);
+    if (!flatX && !flatY) continue;
+    // Corners of its own, a pixel apart, so that neighbours sharing them keep theirs.
+    int remap[4];
+    for (int j = 0; j < 4; ++j) {
+      GpuVertex v = verts_[corner[j]];
+      v.x = std::trunc(v.x) + (flatX && v.x == x1 ? 1.0f : 0.0f);
+      v.y = std::trunc(v.y) + (flatY && v.y == y1 ? 1.0f : 0.0f);
+      remap[j] = static_cast<int>(verts_.size());
+      verts_.push_back(v);
+    }
+    for (int tri : {first, t})
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 4; ++k)
+          if (indices_[3 * tri + j] == corner[k]) {
+            indices_[3 * tri + j] = remap[k];
+            break;
+          }
+  }
+  for (GpuVertex& v : verts_) {
+    v.x = std::trunc(v.x);
+    v.y = std::trunc(v.y);
+  }
 }
 
 void DrawContext::EmitTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c) {

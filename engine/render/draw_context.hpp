@@ -62,6 +62,7 @@ class DrawContext {
   void EmitTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c);
   void EmitTiled(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c);
   void Use(Texture* tex);
+  void SnapToWholePixels();
 
   RenderDevice& device_;
   const Camera* camera_ = nullptr;
@@ -76,6 +77,7 @@ class DrawContext {
   std::optional<std::array<float, 4>> clip_;
   std::vector<GpuVertex> verts_;
   std::vector<int> indices_;
+  bool wholePixels_ = false;  // the renderer fills upright rectangles in whole pixels
   bool geometryFailed_ = false;  // said once: a renderer that cannot draw triangles draws nothing
   std::vector<float> depth_;
   std::vector<char> valid_;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/core/object.hpp"
 #include "engine/render/camera.hpp"
@@ -286,6 +289,94 @@ TEST_F(RenderTest, TrailsFollowTheirObjectForTheirTimeAndAClearForgetsTheWay) {
   Save("render_trail.png");
   EXPECT_GT(red({4.2f, -2.3f}, {4.9f, -1.7f}), 50) << "drawn on from the new place";
   EXPECT_EQ(red({-8.5f, -1.5f}, {3.8f, 2.5f}), 0) << "no streak across the jump, nothing of the old way";
+}
+
+// A flat pool is a row of separate quads whose shared edges fall between pixels. The
+// software renderer fills such a quad as a rectangle of whole pixels; if it rounds the
+// quad's corner and size apart, a background column opens between neighbours.
+TEST_F(RenderTest, AdjacentQuadsLeaveNoGapAtTheirSharedEdges) {
+  const Color kBackground{0, 1, 0};
+  struct Case {
+    const char* name;
+    bool textured;
+    bool stacked;  // a column of quads (seams across) instead of a row (seams down)
+  };
+  for (const Case& c : {Case{"plain row", false, false}, Case{"textured row", true, false},
+                        Case{"plain column", false, true}, Case{"textured column", true, true}}) {
+    SCOPED_TRACE(c.name);
+    Camera* cam = MakeCamera(kBackground);
+    // 36 px per unit: a 0.29 unit strip is 10.44 px, so its edges land at every fraction.
+    constexpr int kStrips = 24;
+    constexpr float kStart = -3.37f, kStrip = 0.29f;
+    std::vector<Object*> strips;
+    for (int i = 0; i < kStrips; ++i) {
+      Object* o = rt->CreateObject("Strip");
+      auto* mesh = o->AddComponent<MeshDrawer>();
+      if (c.textured) mesh->texture = kHalf;
+      const float a = kStart + i * kStrip, b = kStart + (i + 1) * kStrip;
+      if (c.stacked)
+        mesh->mesh.vertices = {{-1.5f, b, 0}, {1.5f, b, 0}, {-1.5f, a, 0}, {1.5f, a, 0}};
+      else
+        mesh->mesh.vertices = {{a, 1.5f, 0}, {b, 1.5f, 0}, {a, -1.5f, 0}, {b, -1.5f, 0}};
+      mesh->mesh.uv = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+      mesh->mesh.triangles = {0, 1, 3, 3, 2, 0};
+      strips.push_back(o);
+    }
+    Frames(1);
+    Render();
+    Save(std::string("render_seams_") + (c.stacked ? "column" : "row") + (c.textured ? "_textured" : "") + ".png");
+    // Every pixel between the first strip's outer edge and the last one's, along a line
+    // across the seams through the middle (the textured strips' red-blue split is along
+    // them), is covered by some strip.
+    const Vec3 first = cam->WorldToScreenPoint({kStart, kStart, 0});
+    const Vec3 last = cam->WorldToScreenPoint({kStart + kStrips * kStrip, kStart + kStrips * kStrip, 0});
+    const int lo = static_cast<int>(std::ceil(c.stacked ? first.y : first.x));
+    const int hi = static_cast<int>(std::floor(c.stacked ? last.y : last.x));
+    ASSERT_GT(hi - lo, kStrips * 10);
+    const int across = c.stacked ? kW / 2 + 5 : kH / 2;
+    std::string gaps;
+    for (int p = lo + 1; p < hi - 1; ++p) {
+      const Color got = c.stacked ? image.At(across, p) : image.At(p, across);
+      if (Near(got, kBackground)) gaps += " " + std::to_string(p);
+    }
+    EXPECT_EQ(gaps, "") << "background shows through at " << (c.stacked ? "rows" : "columns") << gaps;
+    for (Object* o : strips) rt->Destroy(o);
+    rt->Destroy(&cam->gameObject());
+    Frames(1);
+  }
+}
+
+// On whole pixels a quarter-turned sprite is an upright rectangle too; the rectangle fill
+// would show its picture unturned, squeezed into the turned shape.
+TEST_F(RenderTest, QuarterTurnedSpriteShowsItsPictureTurned) {
+  Camera* cam = MakeCamera();
+  for (float angle : {90.0f, -90.0f, 270.0f}) {
+    SCOPED_TRACE(angle);
+    SpriteDrawer* s = MakeSprite("Turned", {0.37f, 0.21f, 0}, {4, 2}, Color::White(), kHalf);
+    s->transform().SetEulerAngles({0, 0, angle});
+    Frames(1);
+    Render();
+    const Vec3 red = s->transform().TransformPoint({-1, 0, 0}), blue = s->transform().TransformPoint({1, 0, 0});
+    EXPECT_COLOR(AtWorld(red.x, red.y), kRed);
+    EXPECT_COLOR(AtWorld(blue.x, blue.y), kBlue);
+    // Two units wide once turned: nothing of it a unit and a half to the side.
+    EXPECT_COLOR(AtWorld(red.x + 1.5f, red.y), Color(0, 0, 0));
+    EXPECT_COLOR(AtWorld(red.x - 1.5f, red.y), Color(0, 0, 0));
+    rt->Destroy(&s->gameObject());
+    Frames(1);
+  }
+  (void)cam;
+}
+
+// A line thinner than a pixel, both of its edges inside one row, still shows as that row.
+TEST_F(RenderTest, HairlineThinnerThanAPixelStillShows) {
+  MakeCamera();
+  constexpr float kPx = 1.0f / 36;  // world units per pixel
+  MakeSprite("Hairline", {0.13f, -0.5f * kPx, 0}, {6, 0.4f * kPx}, Color::White());
+  Frames(1);
+  Render();
+  Save("render_hairline.png");
+  EXPECT_GT(CountNear(0, 0, kW, kH, Color::White()), 6 * 36 - 4);
 }
 
 }  // namespace
