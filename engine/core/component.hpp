@@ -45,7 +45,7 @@ class Component : public Tracked {
   static void* operator new(size_t size) { return AllocateRecord(size); }
   static void operator delete(void* p, size_t size) { FreeRecord(p, size); }
   static void* operator new(size_t size, std::align_val_t a) { return ::operator new(size, a); }
-  static void operator delete(void* p, size_t size, std::align_val_t a) { ::operator delete(p, size, a); }
+  static void operator delete(void* p, size_t size, std::align_val_t a) { (void)size; ::operator delete(p, a); }
 
   virtual const TypeInfo& Type() const = 0;
   const std::string& TypeName() const;
