@@ -159,17 +159,21 @@ class ScreensTest : public testing_support::RuntimeTest {
     return nlohmann::json::parse(plain, nullptr, false);
   }
 
-  // Draws the frame as a 1280x720 screen shows it and saves it where a person can look.
-  engine::Image Picture(const std::string& name) {
+  // Draws the frame as a screen of this size shows it (1280x720 unless given) and saves
+  // it where a person can look.
+  engine::Image Picture(const std::string& name, int w = 1280, int h = 720) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     engine::Image image;
     std::string err;
-    if (!device_) device_ = engine::RenderDevice::CreateOffscreen(1280, 720, &err);
+    if (device_ && (deviceW_ != w || deviceH_ != h)) device_.reset();
+    if (!device_) device_ = engine::RenderDevice::CreateOffscreen(w, h, &err);
     if (!device_) {
       ADD_FAILURE() << err;
       return image;
     }
-    EXPECT_TRUE(device_->RenderToImage(*rt, 1280, 720, image));
+    deviceW_ = w;
+    deviceH_ = h;
+    EXPECT_TRUE(device_->RenderToImage(*rt, w, h, image));
     const std::string path = ::testing::TempDir() + name;
     EXPECT_TRUE(image.SavePng(path));
     std::printf("picture: %s\n", path.c_str());
@@ -195,6 +199,7 @@ class ScreensTest : public testing_support::RuntimeTest {
  private:
   std::map<std::string, std::string> saved_;
   std::shared_ptr<engine::RenderDevice> device_;
+  int deviceW_ = 0, deviceH_ = 0;
 };
 
 }  // namespace screens_testing
