@@ -35,6 +35,8 @@ class UiRect : public Behaviour {
   // The rectangle in the object's own space, from the last layout.
   const Area& rect() const { return area_; }
   Vec2 rectSize() const { return {area_.width, area_.height}; }
+  // The size of the parent's rectangle at the last layout.
+  Vec2 parentSize() const { return parentSize_; }
   // Sets the size along x (axis 0) or y (axis 1) whatever the anchors.
   void SetSizeWithCurrentAnchors(int axis, float size);
   // Corners in world space (screen pixels for an overlay): lower-left, upper-left,

@@ -19,12 +19,17 @@ class UIPanel : public engine::Behaviour {
   engine::Ref<engine::UiRect> PanelRect;
 
   void OnCreate() override;
+  // While closed, keeps the panel at its hidden place (see HiddenPos) as the screen changes.
+  void OnLateUpdate() override;
 
   // Slides to the centre (or switches on, above its siblings) and sends "OnShow" at once.
   void Show();
   void Close();
   // Slides the rectangle linearly to targetPos in effectTime seconds of game time.
   engine::Sequence MovePanel(engine::Vec2 targetPos);
+  // initialPos, moved further out along its own direction when a taller or wider screen
+  // than the designed one would leave part of the panel showing there.
+  engine::Vec2 HiddenPos() const;
 
   static void Describe(engine::TypeBuilder<UIPanel>& t) {
     t.Field("effect", &UIPanel::effect)
@@ -37,6 +42,7 @@ class UIPanel : public engine::Behaviour {
 
  private:
   bool showing_ = false;  // inside Show: a panel first woken by it must not hide itself
+  bool open_ = false;     // shown, or sliding to the centre
 };
 
 }  // namespace game

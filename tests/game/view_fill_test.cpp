@@ -5,6 +5,8 @@
 
 #include "game/view/view_fill.hpp"
 
+#include "game/widgets/ui_panel.hpp"
+
 #include <algorithm>
 
 #include "engine/input/input.hpp"
@@ -109,6 +111,33 @@ TEST_F(TallScreenTest, TheMenuShowsItsWholeSceneAcrossTheWidth) {
     EXPECT_GT(CountNear(image, 0, static_cast<int>(feet.y), s.w / 2, static_cast<int>(head.y), torso, 0.06f),
               s.w / 40)
         << label << ": too little of the shooter";
+  }
+}
+
+TEST_F(TallScreenTest, TheHiddenResultPanelStaysOffATallScreen) {
+  for (const Screen s : kScreens) {
+    engine::Input::SetScreenSize(s.w, s.h);
+    OpenScene("LevelScene");
+    const std::string label = std::to_string(s.w) + "x" + std::to_string(s.h);
+    engine::Object* canvas = Find("Canvas");
+    ASSERT_NE(canvas, nullptr) << label;
+    auto panels = canvas->GetComponentsInChildren<game::UIPanel>(true);
+    ASSERT_EQ(panels.size(), 1u) << label;
+    game::UIPanel& panel = *panels[0];
+    engine::UiRect& rect = *panel.PanelRect;
+    // The stretched panel clears its parent once it is a whole parent's height away.
+    auto hidden = [&] { return rect.anchoredPosition().y >= rect.parentSize().y - 0.5f; };
+    EXPECT_TRUE(hidden()) << label << ": the closed panel shows at " << rect.anchoredPosition().y << " of "
+                          << rect.parentSize().y;
+    if (s.w > s.h) {
+      EXPECT_FLOAT_EQ(rect.anchoredPosition().y, panel.initialPos.y) << label << ": the designed place";
+    }
+    panel.Show();
+    Frames(40);
+    EXPECT_NEAR(rect.anchoredPosition().y, 0, 1e-3) << label << ": shown in the middle";
+    panel.Close();
+    Frames(40);
+    EXPECT_TRUE(hidden()) << label << ": closed again at " << rect.anchoredPosition().y;
   }
 }
 
