@@ -17,6 +17,7 @@
 #include "engine/core/time.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/render_system.hpp"
 #include "engine/ui/ui_rect.hpp"
 #include "game/base/level_state.hpp"
 #include "game/localization/localization_manager.hpp"
@@ -65,6 +66,11 @@ EMSCRIPTEN_KEEPALIVE const char* ricoshot_scene() {
 }
 
 EMSCRIPTEN_KEEPALIVE double ricoshot_frames() { return static_cast<double>(engine::Time::frameCount()); }
+
+// Draw calls the last drawn frame handed to the GPU (what a software GPU pays for most).
+EMSCRIPTEN_KEEPALIVE int ricoshot_draw_calls() {
+  return engine::Runtime::HasCurrent() ? engine::Runtime::Current().GetSystem<engine::RenderSystem>().drawCalls() : 0;
+}
 
 // A world point through the main camera, as the game's own scripted finger places it.
 // 0 without a main camera.

@@ -65,6 +65,7 @@ struct Scene {
 Scene* g_scene = nullptr;
 
 SDL_FPoint ToScreen(Vec3 p) { return {kW * 0.5f + p.x * kPpu, kH * 0.5f - p.y * kPpu}; }
+SDL_FPoint Uv(const Texture& t, float u, float v) { return {t.u0 + u * t.us, t.v0 + v * t.vs}; }
 SDL_Color ToColor(Color c) {
   auto b = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
   return {b(c.r), b(c.g), b(c.b), b(c.a)};
@@ -148,8 +149,11 @@ bool Build(Scene& s) {
   // The same textures for both paths, rasterised as the engine does for these sizes.
   s.spritePx = static_cast<int>(std::ceil(spriteSize * kPpu));
   s.meshPx = static_cast<int>(std::ceil(2 * kPpu));
-  if (!s.device->ImageTexture(kSpriteArt, s.spritePx, s.spritePx) || !s.device->ImageTexture(kMeshArt, s.meshPx, s.meshPx))
-    return false;
+  Texture* mesh = s.device->ImageTexture(kMeshArt, s.meshPx, s.meshPx);
+  if (!s.device->ImageTexture(kSpriteArt, s.spritePx, s.spritePx) || !mesh) return false;
+  // Small pictures may share a texture page: coordinates go to the picture's place in it
+  // (the raster stays where it is while it is drawn every frame).
+  for (SDL_Vertex& m : s.meshVerts) m.tex_coord = Uv(*mesh, m.tex_coord.x, m.tex_coord.y);
   s.rt->Frame(1.0 / 60);
   return true;
 }
@@ -168,6 +172,8 @@ void EngineOnce(Scene& s) {
 
 void DirectOnce(Scene& s) {
   SDL_Renderer* r = s.device->renderer();
+  Texture* sprite = s.device->ImageTexture(kSpriteArt, s.spritePx, s.spritePx);
+  Texture* mesh = s.device->ImageTexture(kMeshArt, s.meshPx, s.meshPx);
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);
   // Every sprite's corners turned and placed, then one call for all of them.
@@ -178,10 +184,8 @@ void DirectOnce(Scene& s) {
     const float dx[4] = {-c + sn, c + sn, c - sn, -c - sn}, dy[4] = {sn + c, -sn + c, -sn - c, sn - c};
     static const float u[4] = {0, 1, 1, 0}, v[4] = {1, 1, 0, 0};
     for (int k = 0; k < 4; ++k)
-      s.spriteVerts[4 * i + k] = {{q.centre.x + dx[k], q.centre.y + dy[k]}, {255, 255, 255, 255}, {u[k], v[k]}};
+      s.spriteVerts[4 * i + k] = {{q.centre.x + dx[k], q.centre.y + dy[k]}, {255, 255, 255, 255}, Uv(*sprite, u[k], v[k])};
   }
-  Texture* sprite = s.device->ImageTexture(kSpriteArt, s.spritePx, s.spritePx);
-  Texture* mesh = s.device->ImageTexture(kMeshArt, s.meshPx, s.meshPx);
   SDL_RenderGeometry(r, sprite->sdl, s.spriteVerts.data(), static_cast<int>(s.spriteVerts.size()), s.spriteIdx.data(),
                      static_cast<int>(s.spriteIdx.size()));
   SDL_RenderGeometry(r, nullptr, s.lineVerts.data(), static_cast<int>(s.lineVerts.size()), nullptr, 0);

@@ -88,7 +88,8 @@ void DrawContext::Begin(const Camera* cam, int width, int height, double time) {
   width_ = width;
   height_ = height;
   time_ = time;
-  current_ = nullptr;
+  batchTextured_ = false;
+  batchSdl_ = nullptr;
   verts_.clear();
   indices_.clear();
   if (clip_) {
@@ -146,16 +147,32 @@ bool DrawContext::Project(const DrawVertex& in, GpuVertex& out, float& depth) co
   out.g = Byte(in.color.g);
   out.b = Byte(in.color.b);
   out.a = Byte(in.color.a);
-  out.u = in.uv.x;
-  out.v = in.uv.y;
+  out.u = uvMap_[0] + in.uv.x * uvMap_[2];
+  out.v = uvMap_[1] + in.uv.y * uvMap_[3];
   return ok;
 }
 
 void DrawContext::Use(Texture* tex) {
-  if (tex != current_ || verts_.size() > kMaxBatchVertices) {
-    Flush();
-    current_ = tex;
+  // Untextured triangles drawn by a GPU take the white corner of a page, so that they
+  // join the pictures around them in one batch; the software renderer fills them as it
+  // always has (its fills are exact, and batches cost it nothing).
+  bool flat = false;
+  if (!tex && !wholePixels_) {
+    Texture* white = device_.White();
+    if (white && white->sdl) tex = white, flat = true;
   }
+  SDL_Texture* sdl = tex ? tex->sdl : nullptr;
+  if ((tex != nullptr) != batchTextured_ || sdl != batchSdl_ || verts_.size() > kMaxBatchVertices) {
+    Flush();
+    batchTextured_ = tex != nullptr;
+    batchSdl_ = sdl;
+  }
+  if (!tex)
+    uvMap_ = {0, 0, 1, 1};
+  else if (flat)
+    uvMap_ = {tex->u0 + tex->us * 0.5f, tex->v0 + tex->vs * 0.5f, 0, 0};
+  else
+    uvMap_ = {tex->u0, tex->v0, tex->us, tex->vs};
 }
 
 void DrawContext::SetClip(const std::optional<std::array<float, 4>>& rect) {
@@ -180,10 +197,11 @@ void DrawContext::Flush() {
   static_assert(sizeof(GpuVertex) == sizeof(SDL_Vertex) && offsetof(GpuVertex, r) == offsetof(SDL_Vertex, color) &&
                     offsetof(GpuVertex, u) == offsetof(SDL_Vertex, tex_coord),
                 "the batch is handed to SDL as SDL_Vertex");
-  // Untextured batches (current_ null) take their colour from the vertices alone.
-  if (!indices_.empty() && (!current_ || current_->sdl)) {
+  // Untextured batches take their colour from the vertices alone.
+  if (!indices_.empty() && (!batchTextured_ || batchSdl_)) {
     if (wholePixels_) SnapToWholePixels();
-    if (SDL_RenderGeometry(device_.renderer(), current_ ? current_->sdl : nullptr,
+    ++drawCalls_;
+    if (SDL_RenderGeometry(device_.renderer(), batchSdl_,
                            reinterpret_cast<const SDL_Vertex*>(verts_.data()), static_cast<int>(verts_.size()),
                            indices_.data(), static_cast<int>(indices_.size())) != 0 &&
         !geometryFailed_) {
@@ -238,7 +256,7 @@ void DrawContext::SnapToWholePixels() {
     if (shared != 2 || corner[3] < 0) continue;
     std::array<GpuVertexView, 4> was, whole;
     for (int j = 0; j < 4; ++j) was[j] = view(corner[j], false), whole[j] = view(corner[j], true);
-    if (!Upright(was) || (current_ && !TextureAlongSides(was))) {
+    if (!Upright(was) || (batchTextured_ && !TextureAlongSides(was))) {
       if (Upright(whole)) ownCorners(t);
       continue;
     }
@@ -344,7 +362,6 @@ void DrawContext::AddTriangles(Texture* tex, const DrawVertex* verts, int vertex
       EmitTiled(verts[i0], verts[i1], verts[i2]);
       if (verts_.size() > kMaxBatchVertices) {
         Flush();
-        current_ = tex;
       }
     }
     return;
@@ -352,7 +369,6 @@ void DrawContext::AddTriangles(Texture* tex, const DrawVertex* verts, int vertex
   // The common case: project every vertex once and share them between triangles.
   if (verts_.size() + vertexCount > kMaxBatchVertices) {
     Flush();
-    current_ = tex;
   }
   int base = static_cast<int>(verts_.size());
   verts_.resize(verts_.size() + vertexCount);

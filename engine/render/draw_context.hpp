@@ -11,6 +11,8 @@
 
 #include "engine/core/math.hpp"
 
+struct SDL_Texture;
+
 namespace engine {
 
 class Camera;
@@ -33,6 +35,9 @@ class DrawContext {
   void Flush();
 
   RenderDevice& device() { return device_; }
+  // Batches handed to SDL since the count was reset (once per frame).
+  int drawCalls() const { return drawCalls_; }
+  void ResetDrawCalls() { drawCalls_ = 0; }
   const Camera* camera() const { return camera_; }
   double time() const { return time_; }
   int width() const { return width_; }
@@ -73,7 +78,13 @@ class DrawContext {
   float tanX_ = 1, tanY_ = 1;
   bool ortho_ = true;
   float near_ = 0, far_ = 0;
-  Texture* current_ = nullptr;
+  // What the batch draws with: textured or not, and from which SDL texture (pictures
+  // sharing a page share a batch).
+  int drawCalls_ = 0;
+  bool batchTextured_ = false;
+  SDL_Texture* batchSdl_ = nullptr;
+  // Maps a picture's texture coordinates into its page: u0, v0, us, vs.
+  std::array<float, 4> uvMap_{0, 0, 1, 1};
   std::optional<std::array<float, 4>> clip_;
   std::vector<GpuVertex> verts_;
   std::vector<int> indices_;

@@ -14,6 +14,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/svg_source.hpp"
+#include "engine/render/texture_atlas.hpp"
 
 namespace engine {
 
@@ -41,7 +42,7 @@ int RasterStep(float px, bool down = false) {
   return std::min(kMaxRaster, static_cast<int>(std::lround(16.0f * std::exp2(k / 4.0f))));
 }
 
-SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
+SDL_Texture* MakeOwnTexture(SDL_Renderer* r, SDL_Surface* s) {
   SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
   if (!t) {
     LogError(std::string("could not make a texture (") + std::to_string(s->w) + "x" + std::to_string(s->h) +
@@ -168,7 +169,7 @@ Vec2 ImageNaturalSize(const std::string& asset) {
 }
 
 RenderDevice::RenderDevice(SDL_Renderer* renderer, SDL_Window* window, bool ownsVideo)
-    : renderer_(renderer), window_(window), ownsVideo_(ownsVideo) {
+    : renderer_(renderer), window_(window), ownsVideo_(ownsVideo), atlas_(std::make_unique<TextureAtlas>(renderer)) {
   static unsigned long long nextId = 0;
   id_ = ++nextId;
   if (TTF_Init() == 0) {
@@ -222,18 +223,35 @@ void RenderDevice::OutputSize(int& w, int& h) const {
   if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
 }
 
+bool RenderDevice::MakeTexture(SDL_Surface* s, Texture& t) {
+  t.width = s->w;
+  t.height = s->h;
+  if (atlas_->Place(s, t)) return true;
+  t.sdl = MakeOwnTexture(renderer_, s);
+  return t.sdl != nullptr;
+}
+
+void RenderDevice::Free(Texture& t) {
+  if (t.place.page >= 0)
+    atlas_->Release(t);
+  else if (t.sdl)
+    SDL_DestroyTexture(t.sdl);
+  t.sdl = nullptr;
+}
+
+int RenderDevice::atlasPages() const { return atlas_->pages(); }
+
 void RenderDevice::DestroyTextures() {
   for (auto& [k, e] : images_)
-    for (auto& [size, t] : e.bySize)
-      if (t.sdl) SDL_DestroyTexture(t.sdl);
+    for (auto& [size, t] : e.bySize) Free(t);
   images_.clear();
-  for (auto& [k, e] : texts_)
-    if (e.tex.sdl) SDL_DestroyTexture(e.tex.sdl);
+  for (auto& [k, e] : texts_) Free(e.tex);
   texts_.clear();
-  if (white_.sdl) SDL_DestroyTexture(white_.sdl);
+  Free(white_);
   white_ = {};
-  if (dot_.sdl) SDL_DestroyTexture(dot_.sdl);
+  Free(dot_);
   dot_ = {};
+  atlas_->Clear();
   if (target_) SDL_DestroyTexture(target_);
   target_ = nullptr;
 }
@@ -243,8 +261,7 @@ Texture* RenderDevice::White() {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
     if (s) {
       SDL_FillRect(s, nullptr, 0xFFFFFFFFu);
-      white_.sdl = MakeTexture(renderer_, s);
-      white_.width = white_.height = 1;
+      MakeTexture(s, white_);
       SDL_FreeSurface(s);
     }
   }
@@ -268,8 +285,7 @@ Texture* RenderDevice::SoftDot() {
         p[3] = static_cast<uint8_t>(a * 255.0f + 0.5f);
       }
     }
-    dot_.sdl = MakeTexture(renderer_, s);
-    dot_.width = dot_.height = n;
+    MakeTexture(s, dot_);
     SDL_FreeSurface(s);
   }
   return dot_.sdl ? &dot_ : White();
@@ -304,8 +320,9 @@ RenderDevice::ImageEntry& RenderDevice::Probe(const std::string& asset) {
   }
   e.naturalW = s->w;
   e.naturalH = s->h;
-  Texture t{MakeTexture(renderer_, s), s->w, s->h, frame_};
-  if (t.sdl) e.bySize[{0, 0}] = t;
+  Texture t;
+  t.lastUsed = frame_;
+  if (MakeTexture(s, t)) e.bySize[{0, 0}] = t;
   else e.failed = true;
   SDL_FreeSurface(s);
   return e;
@@ -362,9 +379,11 @@ Texture* RenderDevice::ImageTexture(const std::string& asset, int w, int h) {
                std::to_string(key.second) + ": " + IMG_GetError());
     return nullptr;
   }
-  Texture t{MakeTexture(renderer_, s), s->w, s->h, frame_};
+  Texture t;
+  t.lastUsed = frame_;
+  const bool made = MakeTexture(s, t);
   SDL_FreeSurface(s);
-  if (!t.sdl) return nullptr;
+  if (!made) return nullptr;
   return &(e.bySize[key] = t);
 }
 
@@ -497,13 +516,11 @@ TextTexture* RenderDevice::Text(const TextRequest& req) {
     SDL_FreeSurface(s);
   }
   TextEntry e;
-  e.tex.sdl = MakeTexture(renderer_, block);
-  e.tex.width = block->w;
-  e.tex.height = block->h;
+  const bool made = MakeTexture(block, e.tex);
   e.tex.lineHeight = skip;
   e.lastUsed = frame_;
   SDL_FreeSurface(block);
-  if (!e.tex.sdl) return nullptr;
+  if (!made) return nullptr;
   return &(texts_[key] = e).tex;
 }
 
@@ -512,7 +529,7 @@ void RenderDevice::EndFrame() {
   if (frame_ % 60 != 0) return;
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (it->second.lastUsed < frame_ - kTextKeepFrames) {
-      SDL_DestroyTexture(it->second.tex.sdl);
+      Free(it->second.tex);
       it = texts_.erase(it);
     } else {
       ++it;
@@ -523,7 +540,7 @@ void RenderDevice::EndFrame() {
     if (!e.svg) continue;
     for (auto it = e.bySize.begin(); it != e.bySize.end();) {
       if (it->second.lastUsed < frame_ - kRasterKeepFrames) {
-        if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
+        Free(it->second);
         it = e.bySize.erase(it);
         ++generation_;
       } else {

@@ -18,16 +18,24 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
+struct SDL_Surface;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
 class Runtime;
+class TextureAtlas;
 
 struct Texture {
-  SDL_Texture* sdl = nullptr;
+  SDL_Texture* sdl = nullptr;  // its own texture, or the shared page it sits in
   int width = 0, height = 0;
   long long lastUsed = 0;  // the device's frame; rasters unused for a while are freed
+  // Where the picture lies in sdl, in sdl's texture coordinates: (u0, v0) its top-left
+  // corner, (us, vs) its size. The whole texture unless it shares a page.
+  float u0 = 0, v0 = 0, us = 1, vs = 1;
+  struct Place {
+    int page = -1, shelf = 0, x = 0, w = 0;
+  } place;  // in the device's atlas (page -1: a texture of its own)
 };
 
 // A text block rendered white (tinted when drawn).
@@ -116,6 +124,8 @@ class RenderDevice {
   unsigned long long generation() const { return generation_; }
   // Pixels held by image textures (SVG rasters and bitmaps), for the benchmarks.
   long long imagePixels() const;
+  // Shared texture pages in use.
+  int atlasPages() const;
 
  private:
   struct ImageEntry {
@@ -134,11 +144,15 @@ class RenderDevice {
   std::filesystem::path Resolve(const std::string& asset) const;
   TTF_Font* Font(const std::string& font, int pixelSize);
   void DestroyTextures();
+  // A texture for the surface: in a shared page when it is small, else its own.
+  bool MakeTexture(SDL_Surface* s, Texture& t);
+  void Free(Texture& t);
 
   SDL_Renderer* renderer_ = nullptr;
   SDL_Window* window_ = nullptr;
   bool ownsVideo_ = false;
   bool ttf_ = false;
+  std::unique_ptr<TextureAtlas> atlas_;
   Texture white_;
   Texture dot_;
   std::unordered_map<std::string, ImageEntry> images_;

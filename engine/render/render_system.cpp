@@ -107,6 +107,7 @@ void RenderSystem::RenderFrame(RenderDevice& device, int width, int height) {
     blendFailed_ = true;
     LogError(std::string("the renderer cannot blend untextured triangles: ") + SDL_GetError());
   }
+  ctx_->ResetDrawCalls();
   std::vector<Camera*> cams = SortedCameras();
   // Black where no camera clears first; a full-screen clear is not free.
   if (cams.empty() || cams.front()->clearFlags != CameraClear::SolidColor) {
@@ -132,6 +133,7 @@ void RenderSystem::RenderFrame(RenderDevice& device, int width, int height) {
   for (System* s : runtime().systems())
     if (auto* overlay = dynamic_cast<RenderOverlay*>(s)) overlay->DrawOverlay(*ctx_);
   ctx_->Flush();
+  drawCalls_ = ctx_->drawCalls();
   device.EndFrame();
 }
 

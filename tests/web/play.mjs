@@ -404,6 +404,7 @@ async function main() {
         // The page's own time in each frame: the game's frame and its drawing calls.
         workMsMedian: at(work, 0.5), workMsP95: at(work, 0.95),
         canvas: await page.evaluate(() => `${Module.canvas.width}x${Module.canvas.height}`),
+        drawCalls: await page.evaluate(() => Module._ricoshot_draw_calls()),
       };
       figures[`level12AtRatio${ratio}`] = fig;
       if (ratio === 2) {
