@@ -308,6 +308,14 @@ async function main() {
     const t1 = await page.evaluate(() => window.ricoFrames);
     figures.firstFrameMs = Math.round(t1.first);
     figures.firstMenuFrameMs = Math.round(t1.scenes.MainMenu);
+    // What crossed the wire for this page (the server compresses what the browser takes).
+    const wire = await page.evaluate(() => performance.getEntriesByType('resource').concat(performance.getEntriesByType('navigation'))
+      .filter((e) => /index\.(html|js|wasm|data)/.test(e.name))
+      .map((e) => ({ name: e.name.replace(/^.*\//, '').replace(/\?.*$/, ''), encoded: e.encodedBodySize, decoded: e.decodedBodySize })));
+    figures.downloadOnTheWire = Object.fromEntries(wire.map((e) => [e.name, e.encoded]));
+    figures.downloadOnTheWire.total = wire.reduce((n, e) => n + e.encoded, 0);
+    check(wire.length === 4 && wire.every((e) => e.encoded > 0 && e.encoded < e.decoded),
+      `the page's files came compressed: ${figures.downloadOnTheWire.total} bytes on the wire for ${wire.reduce((n, e) => n + e.decoded, 0)}`);
     check((await game.language(page)) === 'EN', `a browser set to ${await page.evaluate(() => navigator.language)} gets the screens in ${await game.language(page)}`);
     check(t1.scenes.MainMenu > 0, `main menu drawn (first frame ${figures.firstFrameMs} ms, menu ${figures.firstMenuFrameMs} ms after navigation)`);
 
