@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/object.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/render_device.hpp"
@@ -31,6 +32,15 @@ class OffscreenTest : public RuntimeTest, protected OffscreenView {
     return image;
   }
   std::string Save(const std::string& name) { return SavePicture(name); }
+  // The main camera, looking down z from -10: orthographic size 5 is 36 pixels a unit.
+  engine::Camera* AddMainCamera(float orthographicSize = 5) {
+    engine::Object* o = rt->CreateObject("Camera");
+    o->SetTag("MainCamera");
+    o->transform().SetPosition({0, 0, -10});
+    auto* c = o->AddComponent<engine::Camera>();
+    c->orthographicSize = orthographicSize;
+    return c;
+  }
   // The pixel under a world point, as the main camera sees it.
   engine::Color AtWorld(float x, float y, float z = 0) const {
     engine::Camera* cam = engine::Camera::main();

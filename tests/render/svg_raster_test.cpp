@@ -77,10 +77,7 @@ class SvgRasterTest : public testing_support::OffscreenTest {
 
   void SetUp() override {
     OffscreenTest::SetUp();
-    Object* o = rt->CreateObject("Camera");
-    o->SetTag("MainCamera");
-    o->transform().SetPosition({0, 0, -10});
-    o->AddComponent<Camera>()->orthographicSize = 5;  // 36 pixels per unit on 640x360
+    AddMainCamera(5);  // 36 pixels per unit on 640x360
   }
   SpriteDrawer* Sprite(Vec2 size, Vec3 pos = {}) {
     Object* o = rt->CreateObject("Sprite");

@@ -34,10 +34,7 @@ class TextureAtlasTest : public testing_support::OffscreenTest {
 
   void SetUp() override {
     OffscreenTest::SetUp();
-    Object* o = rt->CreateObject("Camera");
-    o->SetTag("MainCamera");
-    o->transform().SetPosition({0, 0, -10});
-    o->AddComponent<Camera>()->orthographicSize = 5;  // 36 pixels per unit on 640x360
+    AddMainCamera(5);  // 36 pixels per unit on 640x360
   }
   // A one-colour square picture, written for this test.
   std::string SolidSvg(const std::string& name, const char* fill) {
