@@ -49,10 +49,7 @@ SDL_Texture* MakeOwnTexture(SDL_Renderer* r, SDL_Surface* s) {
              "): " + SDL_GetError());
     return nullptr;
   }
-  // Without blending, transparent edges would draw as solid boxes.
-  if (SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND) != 0)
-    LogError(std::string("a texture cannot blend, its see-through parts draw solid: ") + SDL_GetError());
-  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  SetPictureDrawing(t);
   return t;
 }
 }  // namespace

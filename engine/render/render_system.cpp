@@ -96,6 +96,8 @@ std::vector<Camera*> RenderSystem::SortedCameras() const {
   return out;
 }
 
+int RenderSystem::drawCalls() const { return ctx_ ? ctx_->drawCalls() : 0; }
+
 void RenderSystem::RenderFrame(RenderDevice& device, int width, int height) {
   Viewport& view = runtime().viewport();
   if (width > 0 && height > 0 && (view.width() != width || view.height() != height)) view.Resize(width, height);
@@ -133,7 +135,6 @@ void RenderSystem::RenderFrame(RenderDevice& device, int width, int height) {
   for (System* s : runtime().systems())
     if (auto* overlay = dynamic_cast<RenderOverlay*>(s)) overlay->DrawOverlay(*ctx_);
   ctx_->Flush();
-  drawCalls_ = ctx_->drawCalls();
   device.EndFrame();
 }
 

@@ -51,11 +51,10 @@ class RenderSystem : public System {
   std::vector<Camera*> SortedCameras() const;
   size_t drawerCount() const { return drawers_.size(); }
   // Draw calls the last frame handed to SDL (batches of triangles).
-  int drawCalls() const { return drawCalls_; }
+  int drawCalls() const;
 
  private:
   bool blendFailed_ = false;  // said once
-  int drawCalls_ = 0;
   void DrawCamera(Camera& cam, DrawContext& ctx);
 
   std::weak_ptr<RenderDevice> live_;

@@ -41,6 +41,12 @@ void ExtrudeEdges(SDL_Surface* s, int b) {
 }
 }  // namespace
 
+void SetPictureDrawing(SDL_Texture* t) {
+  if (SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND) != 0)
+    LogError(std::string("a texture cannot blend, its see-through parts draw solid: ") + SDL_GetError());
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+}
+
 TextureAtlas::TextureAtlas(SDL_Renderer* renderer) : renderer_(renderer), format_(PageFormat(renderer)) {}
 
 TextureAtlas::~TextureAtlas() { Clear(); }
@@ -92,9 +98,7 @@ bool TextureAtlas::Find(int w, int h, int& page, int& shelf, int& x) {
   for (int p = 0; p < static_cast<int>(pages_.size()); ++p) {
     Page* pg = pages_[p].get();
     if (!pg || pg->top + h > kPage) continue;
-    pg->shelves.push_back({pg->top, h, {{0, kPage}}});
-    pg->top += h;
-    page = p, shelf = static_cast<int>(pg->shelves.size()) - 1;
+    page = p, shelf = NewShelf(*pg, h);
     return TakeSpan(pg->shelves.back(), w, x);
   }
   if (pages() >= kMaxPages) return false;
@@ -107,9 +111,7 @@ bool TextureAtlas::Find(int w, int h, int& page, int& shelf, int& x) {
     }
     return false;
   }
-  if (SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND) != 0)
-    LogError(std::string("a texture cannot blend, its see-through parts draw solid: ") + SDL_GetError());
-  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  SetPictureDrawing(t);
   auto pg = std::make_unique<Page>();
   pg->sdl = t;
   auto slot = std::find(pages_.begin(), pages_.end(), nullptr);
@@ -118,11 +120,15 @@ bool TextureAtlas::Find(int w, int h, int& page, int& shelf, int& x) {
     pages_.push_back(std::move(pg));
   else
     *slot = std::move(pg);
-  Page* np = pages_[page].get();
-  np->shelves.push_back({0, h, {{0, kPage}}});
-  np->top = h;
-  shelf = 0;
-  return TakeSpan(np->shelves.back(), w, x);
+  Page& np = *pages_[page];
+  shelf = NewShelf(np, h);
+  return TakeSpan(np.shelves.back(), w, x);
+}
+
+int TextureAtlas::NewShelf(Page& pg, int h) {
+  pg.shelves.push_back({pg.top, h, {{0, kPage}}});
+  pg.top += h;
+  return static_cast<int>(pg.shelves.size()) - 1;
 }
 
 bool TextureAtlas::Place(SDL_Surface* surface, Texture& tex) {

@@ -15,6 +15,10 @@ namespace engine {
 
 struct Texture;
 
+// Blends by alpha (see-through edges would draw as solid boxes without it) and filters
+// smoothly: how every texture of pictures is drawn. Logs when the renderer refuses.
+void SetPictureDrawing(SDL_Texture* t);
+
 class TextureAtlas {
  public:
   // Page side in pixels, and the largest picture a page takes (with its border).
@@ -57,6 +61,8 @@ class TextureAtlas {
     int used = 0;
   };
   bool Find(int w, int h, int& page, int& shelf, int& x);
+  // Opens a shelf h rows tall under the page's last one (the caller checked the room).
+  static int NewShelf(Page& pg, int h);
   static bool TakeSpan(Shelf& s, int w, int& x);
 
   SDL_Renderer* renderer_;
