@@ -10,6 +10,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/color_util.hpp"
 #include "engine/render/render_device.hpp"
 
 namespace engine {
@@ -152,12 +153,13 @@ bool DrawContext::Project(const DrawVertex& in, GpuVertex& out, float& depth) co
   return ok;
 }
 
-void DrawContext::Use(Texture* tex) {
+void DrawContext::Use(Texture* tex, bool solid) {
   // Untextured triangles drawn by a GPU take the white corner of a page, so that they
   // join the pictures around them in one batch; the software renderer fills them as it
-  // always has (its fills are exact, and batches cost it nothing).
+  // always has (its fills are exact, and batches cost it nothing). Solid ones are meant
+  // to skip the texture read (large fills) and stay untextured everywhere.
   bool flat = false;
-  if (!tex && !wholePixels_) {
+  if (!tex && !wholePixels_ && !solid) {
     Texture* white = device_.White();
     if (white && white->sdl) tex = white, flat = true;
   }
@@ -391,7 +393,49 @@ void DrawContext::AddTriangles(Texture* tex, const DrawVertex* verts, int vertex
 
 void DrawContext::AddQuad(Texture* tex, const DrawVertex (&v)[4], bool repeat) {
   static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+  if (tex && !tex->shades.empty()) {
+    bool wraps = false;
+    for (const DrawVertex& c : v) wraps |= c.uv.x < -kSeamEps || c.uv.x > 1 + kSeamEps || c.uv.y < -kSeamEps || c.uv.y > 1 + kSeamEps;
+    if (!(repeat && wraps)) {
+      AddShaded(tex->shades, v);
+      return;
+    }
+  }
   AddTriangles(tex, v, 4, kQuad, 6, repeat);
+}
+
+// Cut into bands at the knots' heights, each band's corners coloured by the picture at
+// their own height: within a band the colour runs straight, as the texture's does. Each
+// cut divides what is left of the quad in two along the same edges, so the two sides of
+// a cut share their corners exactly and no seam opens between bands.
+void DrawContext::AddShaded(const std::vector<Shade>& shades, const DrawVertex (&v)[4]) {
+  Use(nullptr, true);
+  std::vector<DrawVertex>& rest = poly_;
+  std::vector<DrawVertex>& tmp = tmp_;
+  rest.assign(v, v + 4);
+  auto emit = [&](const std::vector<DrawVertex>& band) {
+    if (band.size() < 3) return;
+    DrawVertex c[3];
+    auto shaded = [&](const DrawVertex& p) {
+      DrawVertex q = p;
+      q.color = Multiply(p.color, ShadeAt(shades, p.uv.y));
+      return q;
+    };
+    c[0] = shaded(band[0]);
+    for (size_t i = 1; i + 1 < band.size(); ++i) {
+      c[1] = shaded(band[i]);
+      c[2] = shaded(band[i + 1]);
+      EmitTriangle(c[0], c[1], c[2]);
+    }
+  };
+  for (const Shade& k : shades) {
+    if (rest.size() < 3) return;
+    band_ = rest;
+    ClipPolygon(band_, tmp, 1, k.v, -1);
+    emit(band_);
+    ClipPolygon(rest, tmp, 1, k.v, 1);
+  }
+  emit(rest);
 }
 
 }  // namespace engine

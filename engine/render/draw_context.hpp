@@ -18,6 +18,7 @@ namespace engine {
 class Camera;
 class RenderDevice;
 struct Texture;
+struct Shade;
 
 struct DrawVertex {
   Vec3 position;
@@ -66,7 +67,8 @@ class DrawContext {
   bool Project(const DrawVertex& in, GpuVertex& out, float& depth) const;
   void EmitTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c);
   void EmitTiled(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c);
-  void Use(Texture* tex);
+  void Use(Texture* tex, bool solid = false);
+  void AddShaded(const std::vector<Shade>& shades, const DrawVertex (&v)[4]);
   void SnapToWholePixels();
 
   RenderDevice& device_;
@@ -92,7 +94,7 @@ class DrawContext {
   bool geometryFailed_ = false;  // said once: a renderer that cannot draw triangles draws nothing
   std::vector<float> depth_;
   std::vector<char> valid_;
-  std::vector<DrawVertex> poly_, tmp_;
+  std::vector<DrawVertex> poly_, tmp_, band_;
 };
 
 }  // namespace engine

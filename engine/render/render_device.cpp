@@ -382,6 +382,12 @@ Texture* RenderDevice::ImageTexture(const std::string& asset, int w, int h) {
   Texture t;
   t.lastUsed = frame_;
   const bool made = MakeTexture(s, t);
+  // Only what is too big for a shared page: small pictures cost little to fill, and
+  // drawn from their page they stay in its batch.
+  if (made && t.place.page < 0 && s->format->format == SDL_PIXELFORMAT_RGBA32 && SDL_LockSurface(s) == 0) {
+    t.shades = RowShades(static_cast<const uint8_t*>(s->pixels), s->w, s->h, s->pitch);
+    SDL_UnlockSurface(s);
+  }
   SDL_FreeSurface(s);
   if (!made) return nullptr;
   return &(e.bySize[key] = t);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "engine/render/shades.hpp"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -36,6 +37,9 @@ struct Texture {
   struct Place {
     int page = -1, shelf = 0, x = 0, w = 0;
   } place;  // in the device's atlas (page -1: a texture of its own)
+  // Knots of its colour down the rows when it is a large opaque picture of one colour
+  // across each row (a gradient sky); drawers may fill it with vertex colour instead.
+  std::vector<Shade> shades;
 };
 
 // A text block rendered white (tinted when drawn).
