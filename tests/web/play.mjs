@@ -281,9 +281,12 @@ async function main() {
 
   const server = await serve();
   const userDir = fs.mkdtempSync(path.join(os.tmpdir(), 'ricoshot-chromium-'));
-  const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  const flags = ['--headless', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${userDir}`,
-    // WebGL with no GPU: Chromium's software rasteriser, asked for by name.
+    // No GPU here: Chromium's software rasteriser, asked for by name, draws the WebGL and
+    // composites the page, as a phone's GPU does both. (With --disable-gpu the page is
+    // composited on the CPU instead, each frame first copied back from the rasteriser:
+    // no phone does that, and at 2532x1170 it nearly halves level 12's frame rate.)
     '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
     '--autoplay-policy=user-gesture-required',
     // Names resolve to nothing but this machine: a page that escapes the request
