@@ -58,6 +58,11 @@ bool TextureAlongSides(const std::array<GpuVertexView, 4>& c) {
   return true;
 }
 
+// Whether a repeating texture wraps at these coordinates (outside 0..1 past the seam).
+bool Wraps(const Vec2& uv) {
+  return uv.x < -kSeamEps || uv.x > 1 + kSeamEps || uv.y < -kSeamEps || uv.y > 1 + kSeamEps;
+}
+
 Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 DrawVertex Mix(const DrawVertex& a, const DrawVertex& b, float t) {
@@ -352,10 +357,7 @@ void DrawContext::AddTriangles(Texture* tex, const DrawVertex* verts, int vertex
   if (!tex) repeat = false;
   bool wraps = false;
   if (repeat) {
-    for (int i = 0; i < vertexCount && !wraps; ++i) {
-      const Vec2& uv = verts[i].uv;
-      wraps = uv.x < -kSeamEps || uv.x > 1 + kSeamEps || uv.y < -kSeamEps || uv.y > 1 + kSeamEps;
-    }
+    for (int i = 0; i < vertexCount && !wraps; ++i) wraps = Wraps(verts[i].uv);
   }
   if (wraps) {
     for (int t = 0; t + 2 < indexCount; t += 3) {
@@ -395,7 +397,7 @@ void DrawContext::AddQuad(Texture* tex, const DrawVertex (&v)[4], bool repeat) {
   static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
   if (tex && !tex->shades.empty()) {
     bool wraps = false;
-    for (const DrawVertex& c : v) wraps |= c.uv.x < -kSeamEps || c.uv.x > 1 + kSeamEps || c.uv.y < -kSeamEps || c.uv.y > 1 + kSeamEps;
+    for (const DrawVertex& c : v) wraps |= Wraps(c.uv);
     if (!(repeat && wraps)) {
       AddShaded(tex->shades, v);
       return;

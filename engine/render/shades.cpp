@@ -20,7 +20,8 @@ bool Fits(const std::vector<Rgba>& rows, int from, int to) {
   for (int k = from + 1; k < to; ++k) {
     const float t = static_cast<float>(k - from) / static_cast<float>(to - from);
     for (int c = 0; c < 4; ++c)
-      if (std::fabs(rows[from][c] + (rows[to][c] - rows[from][c]) * t - rows[k][c]) > kFitSlack) return false;
+      if (std::fabs(rows[from][c] + (rows[to][c] - rows[from][c]) * t - rows[k][c]) > kFitSlack)
+        return false;
   }
   return true;
 }
@@ -37,7 +38,8 @@ std::vector<Shade> RowShades(const uint8_t* rgba, int width, int height, int pit
       for (int c = 0; c < 3; ++c)
         if (std::abs(p[c] - row[c]) > kRowSlack) return {};
     }
-    rows[y] = {static_cast<float>(row[0]), static_cast<float>(row[1]), static_cast<float>(row[2]), 255.0f};
+    rows[y] = {static_cast<float>(row[0]), static_cast<float>(row[1]), static_cast<float>(row[2]),
+               255.0f};
   }
   // Greedy runs: each as long as a straight line from its first row still fits.
   std::vector<int> knots{0};

@@ -2,6 +2,8 @@
 // colour instead of read from their texture: which pictures qualify, and that what the
 // player sees is the texture's picture, seamless, however the sprite is turned.
 
+#include "engine/render/shades.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 
 #include "engine/core/object.hpp"
 #include "engine/render/render_system.hpp"
-#include "engine/render/shades.hpp"
 #include "engine/render/sprite_drawer.hpp"
 #include "render/offscreen_fixture.hpp"
 
@@ -23,29 +24,34 @@ namespace {
 struct Picture {
   int w, h;
   std::vector<uint8_t> px;
-  Picture(int w_, int h_, const std::function<Color(int)>& f) : w(w_), h(h_), px(static_cast<size_t>(w_) * h_ * 4) {
+  Picture(int w_, int h_, const std::function<Color(int)>& f)
+      : w(w_), h(h_), px(static_cast<size_t>(w_) * h_ * 4) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) Set(x, y, f(y));
   }
   void Set(int x, int y, Color c) {
     uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-    p[0] = static_cast<uint8_t>(std::lround(c.r * 255)), p[1] = static_cast<uint8_t>(std::lround(c.g * 255));
-    p[2] = static_cast<uint8_t>(std::lround(c.b * 255)), p[3] = static_cast<uint8_t>(std::lround(c.a * 255));
+    p[0] = static_cast<uint8_t>(std::lround(c.r * 255)),
+    p[1] = static_cast<uint8_t>(std::lround(c.g * 255));
+    p[2] = static_cast<uint8_t>(std::lround(c.b * 255)),
+    p[3] = static_cast<uint8_t>(std::lround(c.a * 255));
   }
   std::vector<Shade> Shades() const { return RowShades(px.data(), w, h, w * 4); }
 };
 
 const Color kTop{0.2f, 0.5f, 0.9f}, kMid{0.9f, 0.6f, 0.3f}, kBottom{0.95f, 0.95f, 1.0f};
 
-Color TwoStops(int y, int h) { return Color::Lerp(kTop, kBottom, (y + 0.5f) / h); }
+Color TwoStops(int y, int h) {
+  return Color::Lerp(kTop, kBottom, (y + 0.5f) / h);
+}
 Color ThreeStops(int y, int h) {
   const float t = (y + 0.5f) / h;
   return t < 0.5f ? Color::Lerp(kTop, kMid, t * 2) : Color::Lerp(kMid, kBottom, t * 2 - 1);
 }
 
 bool Close(Color a, Color b, float tol = 2.0f / 255) {
-  return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol &&
-         std::fabs(a.a - b.a) <= tol;
+  return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol &&
+         std::fabs(a.b - b.b) <= tol && std::fabs(a.a - b.a) <= tol;
 }
 
 TEST(RowShades, GradientsGiveTheirKnotsAndAnythingElseNone) {
@@ -75,7 +81,10 @@ TEST(RowShades, GradientsGiveTheirKnotsAndAnythingElseNone) {
     std::function<void(Picture&)> spoil;
   } cases[] = {
       {"one pixel of another colour in a row", [](Picture& p) { p.Set(17, 120, kMid); }},
-      {"one pixel see-through", [](Picture& p) { p.Set(0, 299, Color{1, 1, 1, 0.5f}); }},
+      {"one pixel see-through",
+       [](Picture& p) {
+         p.Set(0, 299, Color{1, 1, 1, 0.5f});
+       }},
       {"stripes needing more knots than allowed",
        [](Picture& p) {
          for (int y = 0; y < p.h; y += 8)
@@ -94,17 +103,18 @@ class ShadedSpriteTest : public testing_support::OffscreenTest {
  protected:
   void SetUp() override {
     OffscreenTest::SetUp();
-    camera = AddMainCamera(5);  // 36 pixels per unit on 640x360
+    camera = AddMainCamera(5);               // 36 pixels per unit on 640x360
     camera->backgroundColor = {1, 0, 1, 1};  // magenta: any seam shows it
   }
   std::string Gradient(const std::string& name, bool threeStops) {
     std::string path = (dataDir / (name + ".svg")).string();
-    std::ofstream(path) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"256\"><defs>"
-                           "<linearGradient id=\"g\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"0\" x2=\"0\" "
-                           "y2=\"256\"><stop offset=\"0\" stop-color=\"#3380e6\"/>"
-                        << (threeStops ? "<stop offset=\"0.5\" stop-color=\"#e6994d\"/>" : "")
-                        << "<stop offset=\"1\" stop-color=\"#f2f2ff\"/></linearGradient></defs>"
-                           "<rect width=\"16\" height=\"256\" fill=\"url(#g)\"/></svg>";
+    std::ofstream(path)
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"256\"><defs>"
+           "<linearGradient id=\"g\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"0\" x2=\"0\" "
+           "y2=\"256\"><stop offset=\"0\" stop-color=\"#3380e6\"/>"
+        << (threeStops ? "<stop offset=\"0.5\" stop-color=\"#e6994d\"/>" : "")
+        << "<stop offset=\"1\" stop-color=\"#f2f2ff\"/></linearGradient></defs>"
+           "<rect width=\"16\" height=\"256\" fill=\"url(#g)\"/></svg>";
     return path;
   }
   SpriteDrawer* Sprite(const std::string& art, Vec2 size, float turn = 0, bool flipY = false) {
@@ -119,7 +129,8 @@ class ShadedSpriteTest : public testing_support::OffscreenTest {
   // The picture's raster as this frame drew it (the sprite's on-screen size).
   Texture* Raster(const SpriteDrawer& s) {
     const Vec2 px = s.size * 36.0f;
-    return device->ImageTexture(s.sprite, static_cast<int>(std::ceil(px.x)), static_cast<int>(std::ceil(px.y)));
+    return device->ImageTexture(s.sprite, static_cast<int>(std::ceil(px.x)),
+                                static_cast<int>(std::ceil(px.y)));
   }
   Camera* camera = nullptr;
 };
@@ -150,7 +161,8 @@ TEST_F(ShadedSpriteTest, AGradientLooksAsItsTextureDoesWithoutSeamsTurnedOrFlipp
     auto inner = [&](int x, int y) {
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-          if (x + dx < 0 || y + dy < 0 || x + dx >= kW || y + dy >= kH || isBackground(image.At(x + dx, y + dy)))
+          if (x + dx < 0 || y + dy < 0 || x + dx >= kW || y + dy >= kH ||
+              isBackground(image.At(x + dx, y + dy)))
             return false;
       return true;
     };
@@ -176,7 +188,9 @@ TEST_F(ShadedSpriteTest, AGradientLooksAsItsTextureDoesWithoutSeamsTurnedOrFlipp
     for (float t = -3.5f; t <= 3.5f; t += 0.05f)
       for (float u = -6.5f; u <= 6.5f; u += 0.5f) {
         const float a = c.turn * kDeg2Rad;
-        inside += Close(AtWorld(u * std::cos(a) - t * std::sin(a), u * std::sin(a) + t * std::cos(a)), {1, 0, 1, 1}, 0);
+        inside +=
+            Close(AtWorld(u * std::cos(a) - t * std::sin(a), u * std::sin(a) + t * std::cos(a)),
+                  {1, 0, 1, 1}, 0);
       }
     EXPECT_EQ(inside, 0);
     rt->DestroyImmediate(&s->gameObject());
@@ -190,7 +204,8 @@ TEST_F(ShadedSpriteTest, OnlyLargePicturesOfRowColourAreShaded) {
   Render();
   ASSERT_TRUE(Raster(*sky) && Raster(*small) && Raster(*crate));
   EXPECT_FALSE(Raster(*sky)->shades.empty());
-  EXPECT_LE(Raster(*sky)->shades.size(), 4u) << "a straight gradient, a few knots for the rasteriser's steps";
+  EXPECT_LE(Raster(*sky)->shades.size(), 4u)
+      << "a straight gradient, a few knots for the rasteriser's steps";
   EXPECT_GE(Raster(*small)->place.page, 0);
   EXPECT_TRUE(Raster(*small)->shades.empty()) << "drawn from its page, in the batch around it";
   EXPECT_TRUE(Raster(*crate)->shades.empty());
