@@ -24,6 +24,24 @@ void Quad(DrawContext& ctx, Texture* tex, const Mat4& m, float x0, float y0, flo
   ctx.AddQuad(tex, v, false);
 }
 
+// Nine quads over x0..x1 and y0..y1: corners bx by by wide and high, texture corners
+// tu by tv of the picture.
+void Sliced(DrawContext& ctx, Texture* tex, const Mat4& m, float x0, float y0, float x1, float y1, float bx,
+            float by, float tu, float tv, Color c) {
+  const float xs[4] = {x0, x0 + bx, x1 - bx, x1}, us[4] = {0, tu, 1 - tu, 1};
+  const float ys[4] = {y0, y0 + by, y1 - by, y1}, vs[4] = {1, 1 - tv, tv, 0};  // v down
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      if (xs[i] == xs[i + 1] || ys[j] == ys[j + 1]) continue;
+      DrawVertex v[4];
+      v[0] = {m.MultiplyPoint({xs[i], ys[j], 0}), c, {us[i], vs[j]}};
+      v[1] = {m.MultiplyPoint({xs[i + 1], ys[j], 0}), c, {us[i + 1], vs[j]}};
+      v[2] = {m.MultiplyPoint({xs[i + 1], ys[j + 1], 0}), c, {us[i + 1], vs[j + 1]}};
+      v[3] = {m.MultiplyPoint({xs[i], ys[j + 1], 0}), c, {us[i], vs[j + 1]}};
+      ctx.AddQuad(tex, v, false);
+    }
+}
+
 // Screen pixels per unit of the object's own x and y axes.
 Vec2 AxisScale(const Mat4& m) { return {m.MultiplyVector({1, 0, 0}).Magnitude(), m.MultiplyVector({0, 1, 0}).Magnitude()}; }
 }  // namespace
@@ -49,6 +67,18 @@ void UiImage::DrawUi(DrawContext& ctx, const UiRect::Area& a, const Mat4& m) {
         y0 = mid.y - h * 0.5f;
         y1 = mid.y + h * 0.5f;
       }
+    }
+    const Vec2 nat = border > 0 && !preserveAspect ? ImageNaturalSize(pic) : Vec2{};
+    if (nat.x > 0 && nat.y > 0) {
+      // Rasterised at its own shape, at the screen's pixels for its own size, so that
+      // the corners are as sharp as the rest of the screen.
+      tex = ctx.device().ImageTexture(pic, static_cast<int>(std::ceil(nat.x * s.x)),
+                                      static_cast<int>(std::ceil(nat.y * s.y)));
+      if (!tex) return;
+      const float tu = std::min(border / nat.x, 0.5f), tv = std::min(border / nat.y, 0.5f);
+      const float bx = std::min(tu * nat.x, std::fabs(w) * 0.5f), by = std::min(tv * nat.y, std::fabs(h) * 0.5f);
+      Sliced(ctx, tex, m, x0, y0, x1, y1, std::copysign(bx, x1 - x0), std::copysign(by, y1 - y0), tu, tv, c);
+      return;
     }
     tex = ctx.device().ImageTexture(pic, static_cast<int>(std::ceil(std::fabs(w) * s.x)),
                                     static_cast<int>(std::ceil(std::fabs(h) * s.y)));
