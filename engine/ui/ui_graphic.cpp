@@ -76,7 +76,10 @@ void UiImage::DrawUi(DrawContext& ctx, const UiRect::Area& a, const Mat4& m) {
                                       static_cast<int>(std::ceil(nat.y * s.y)));
       if (!tex) return;
       const float tu = std::min(border / nat.x, 0.5f), tv = std::min(border / nat.y, 0.5f);
-      const float bx = std::min(tu * nat.x, std::fabs(w) * 0.5f), by = std::min(tv * nat.y, std::fabs(h) * 0.5f);
+      float bx = tu * nat.x, by = tv * nat.y;
+      // Too small for the frame: a thinner one all round, its corners keeping their shape.
+      const float k = std::min({1.0f, std::fabs(w) * 0.5f / bx, std::fabs(h) * 0.5f / by});
+      bx *= k, by *= k;
       Sliced(ctx, tex, m, x0, y0, x1, y1, std::copysign(bx, x1 - x0), std::copysign(by, y1 - y0), tu, tv, c);
       return;
     }

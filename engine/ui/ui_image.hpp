@@ -14,7 +14,7 @@ class UiImage : public UiGraphic {
   // A frame this many of the picture's own pixels wide keeps its shape however the
   // rectangle is stretched: its corners are drawn as they are, its edges stretched along
   // their length only, and the middle fills the rest (0: the whole picture stretched).
-  // A rectangle narrower than two frames takes a thinner one.
+  // A rectangle smaller than two frames takes a thinner one all round.
   float border = 0;
 
   static void Describe(TypeBuilder<UiImage>& t) {

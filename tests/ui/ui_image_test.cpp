@@ -65,8 +65,8 @@ TEST_F(UiImageTest, ABorderKeepsTheFrameAsDrawnHoweverTheRectangleIsStretched) {
       {{800, 200}, 30, {10, 10, 10, 10}},   // the frame's 20 units on every side
       {{150, 600}, 30, {10, 10, 10, 10}},   // upright alike
       {{800, 200}, 100, {10, 10, 10, 10}},  // a border past the middle is the half picture
-      // Narrower than two borders: each side's 30 squeezed into 20, the frame with it.
-      {{40, 200}, 30, {7, 7, 10, 10}},
+      // Narrower than two borders: 30 squeezed into 20 all round, the frame with it.
+      {{40, 200}, 30, {7, 7, 7, 7}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.size.x << "x" << c.size.y << ", border " << c.border);
