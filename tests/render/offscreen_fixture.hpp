@@ -9,6 +9,7 @@
 #include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/render_device.hpp"
+#include "engine/render/sprite_drawer.hpp"
 #include "support/offscreen_view.hpp"
 #include "support/test_runtime.hpp"
 
@@ -40,6 +41,16 @@ class OffscreenTest : public RuntimeTest, protected OffscreenView {
     auto* c = o->AddComponent<engine::Camera>();
     c->orthographicSize = orthographicSize;
     return c;
+  }
+  // A sprite of a picture (asset path or file), size in world units, centred at pos.
+  engine::SpriteDrawer* AddSprite(const std::string& art, engine::Vec2 size, engine::Vec3 pos = {}, int order = 0) {
+    engine::Object* o = rt->CreateObject("Sprite");
+    o->transform().SetPosition(pos);
+    auto* s = o->AddComponent<engine::SpriteDrawer>();
+    s->sprite = art;
+    s->size = size;
+    s->sortingOrder = order;
+    return s;
   }
   // The pixel under a world point, as the main camera sees it.
   engine::Color AtWorld(float x, float y, float z = 0) const {

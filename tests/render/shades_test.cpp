@@ -118,11 +118,8 @@ class ShadedSpriteTest : public testing_support::OffscreenTest {
     return path;
   }
   SpriteDrawer* Sprite(const std::string& art, Vec2 size, float turn = 0, bool flipY = false) {
-    Object* o = rt->CreateObject("Sprite");
-    o->transform().SetRotation(Quat::Euler(0, 0, turn));
-    auto* s = o->AddComponent<SpriteDrawer>();
-    s->sprite = art;
-    s->size = size;
+    SpriteDrawer* s = AddSprite(art, size);
+    s->gameObject().transform().SetRotation(Quat::Euler(0, 0, turn));
     s->flipY = flipY;
     return s;
   }

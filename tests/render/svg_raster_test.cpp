@@ -79,14 +79,7 @@ class SvgRasterTest : public testing_support::OffscreenTest {
     OffscreenTest::SetUp();
     AddMainCamera(5);  // 36 pixels per unit on 640x360
   }
-  SpriteDrawer* Sprite(Vec2 size, Vec3 pos = {}) {
-    Object* o = rt->CreateObject("Sprite");
-    o->transform().SetPosition(pos);
-    auto* s = o->AddComponent<SpriteDrawer>();
-    s->sprite = kHalf;
-    s->size = size;
-    return s;
-  }
+  SpriteDrawer* Sprite(Vec2 size, Vec3 pos = {}) { return AddSprite(kHalf, size, pos); }
   // The one raster of the picture: its size in pixels.
   std::pair<int, int> OnlyRaster() {
     long long px = device->imagePixels();

@@ -44,15 +44,6 @@ class TextureAtlasTest : public testing_support::OffscreenTest {
                         << fill << "\"/></svg>";
     return path;
   }
-  SpriteDrawer* Sprite(const std::string& art, Vec2 size, Vec3 pos, int order = 0) {
-    Object* o = rt->CreateObject("Sprite");
-    o->transform().SetPosition(pos);
-    auto* s = o->AddComponent<SpriteDrawer>();
-    s->sprite = art;
-    s->size = size;
-    s->sortingOrder = order;
-    return s;
-  }
 };
 
 TEST_F(TextureAtlasTest, SmallPicturesShareAPageWithoutOverlapAndLargeOnesKeepTheirOwn) {
@@ -132,7 +123,7 @@ TEST_F(TextureAtlasTest, PicturesInAPageDrawAsTheirOwnWithoutTheirNeighboursInOn
   // Neighbours in the page (same height, made one after another), drawn in turn and
   // stretched, so that the software renderer's sampling reaches the edges.
   const std::string arts[] = {kHalf, green, yellow};
-  for (int i = 0; i < 9; ++i) Sprite(arts[i % 3], {1.6f, 1.6f}, {-7.2f + 1.8f * i, 0, 0}, i);
+  for (int i = 0; i < 9; ++i) AddSprite(arts[i % 3], {1.6f, 1.6f}, {-7.2f + 1.8f * i, 0, 0}, i);
   Render();
   EXPECT_EQ(rt->GetSystem<RenderSystem>().drawCalls(), 1) << "nine sprites from one page";
   for (int i = 0; i < 9; ++i) {
