@@ -15,12 +15,14 @@ RICO_REGISTER(UiImage)
 RICO_REGISTER(UiText)
 
 namespace {
-void Quad(DrawContext& ctx, Texture* tex, const Mat4& m, float x0, float y0, float x1, float y1, Color c) {
+// The picture's part u0..u1 across and v0..v1 down (v down) over x0..x1 and y0..y1.
+void Quad(DrawContext& ctx, Texture* tex, const Mat4& m, float x0, float y0, float x1, float y1, Color c,
+          float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1) {
   DrawVertex v[4];
-  v[0] = {m.MultiplyPoint({x0, y0, 0}), c, {0, 1}};
-  v[1] = {m.MultiplyPoint({x1, y0, 0}), c, {1, 1}};
-  v[2] = {m.MultiplyPoint({x1, y1, 0}), c, {1, 0}};
-  v[3] = {m.MultiplyPoint({x0, y1, 0}), c, {0, 0}};
+  v[0] = {m.MultiplyPoint({x0, y0, 0}), c, {u0, v1}};
+  v[1] = {m.MultiplyPoint({x1, y0, 0}), c, {u1, v1}};
+  v[2] = {m.MultiplyPoint({x1, y1, 0}), c, {u1, v0}};
+  v[3] = {m.MultiplyPoint({x0, y1, 0}), c, {u0, v0}};
   ctx.AddQuad(tex, v, false);
 }
 
@@ -31,15 +33,9 @@ void Sliced(DrawContext& ctx, Texture* tex, const Mat4& m, float x0, float y0, f
   const float xs[4] = {x0, x0 + bx, x1 - bx, x1}, us[4] = {0, tu, 1 - tu, 1};
   const float ys[4] = {y0, y0 + by, y1 - by, y1}, vs[4] = {1, 1 - tv, tv, 0};  // v down
   for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i) {
-      if (xs[i] == xs[i + 1] || ys[j] == ys[j + 1]) continue;
-      DrawVertex v[4];
-      v[0] = {m.MultiplyPoint({xs[i], ys[j], 0}), c, {us[i], vs[j]}};
-      v[1] = {m.MultiplyPoint({xs[i + 1], ys[j], 0}), c, {us[i + 1], vs[j]}};
-      v[2] = {m.MultiplyPoint({xs[i + 1], ys[j + 1], 0}), c, {us[i + 1], vs[j + 1]}};
-      v[3] = {m.MultiplyPoint({xs[i], ys[j + 1], 0}), c, {us[i], vs[j + 1]}};
-      ctx.AddQuad(tex, v, false);
-    }
+    for (int i = 0; i < 3; ++i)
+      if (xs[i] != xs[i + 1] && ys[j] != ys[j + 1])
+        Quad(ctx, tex, m, xs[i], ys[j], xs[i + 1], ys[j + 1], c, us[i], vs[j + 1], us[i + 1], vs[j]);
 }
 
 // Screen pixels per unit of the object's own x and y axes.
